@@ -1,0 +1,45 @@
+#include "app/logformat.h"
+
+#include <QLocale>
+#include <QTime>
+
+namespace LogFormat {
+
+namespace {
+// A sweep of many points makes replies of megabytes; the log is for reading, the data
+// itself is kept in full by the terms.
+constexpr int MaxLoggedReplyChars = 2000;
+} // namespace
+
+QString timestampPrefix(const QTime &time)
+{
+    return QLocale::c().toString(time, QStringLiteral("hh:mm:ss.zzz AP: "));
+}
+
+QString timestampedEntry(const QTime &time, const QString &entry)
+{
+    return QStringLiteral("<font color=\"Grey\">") + timestampPrefix(time)
+            + QStringLiteral("</font>") + entry;
+}
+
+QString coloured(const QString &colourName, const QString &outsideText)
+{
+    return QStringLiteral("<font color=\"%1\">%2</font>").arg(colourName, outsideText.toHtmlEscaped());
+}
+
+QString plain(const QString &outsideText)
+{
+    return outsideText.toHtmlEscaped();
+}
+
+QString reply(const QString &replyText)
+{
+    if (replyText.size() <= MaxLoggedReplyChars)
+        return plain(replyText);
+    const int rest = replyText.size() - MaxLoggedReplyChars;
+    return plain(replyText.left(MaxLoggedReplyChars))
+            + coloured(QStringLiteral("Grey"),
+                       QStringLiteral(" \u2026 (%1 more characters)").arg(rest));
+}
+
+} // namespace LogFormat

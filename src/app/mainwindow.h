@@ -1,0 +1,134 @@
+#pragma once
+
+#include "data/catalogue.h"
+
+#include <QAbstractSocket>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ErrorTerm;
+class QLabel;
+class QLayout;
+class QTableWidgetItem;
+class QTcpSocket;
+class QueryChannel;
+class VnaInfo;
+struct QueryResult;
+struct SaveResult;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The application's one window. It owns the connection to the instrument, the instrument
+// information, the error terms of the last reading and their charts. Its operations live
+// beside the subsystem they belong to: navigation and log in app/, the connection and console
+// in link/, the information table and the reading of the error terms in data/, the graph
+// pages in graphs/ and the saving of files in export/.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void appendLog(const QString &text);
+    void switchPage(int page);
+    void selectGraphPage(int index);
+    void sendCommand(const QString &command);
+
+    bool writeCsv(const QString &fileName);
+    bool writePdf(const QString &fileName);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void socketConnected();
+    void socketDisconnected();
+    void socketReadyRead();
+    void socketError(QAbstractSocket::SocketError socketError);
+    void on_pushButton_Connect_clicked();
+    void on_pushButton_Send_clicked();
+    void on_lineEdit_Command_returnPressed();
+    void on_pushButton_Error_Terms_clicked();
+    void on_pushButtonClear_clicked();
+    void on_tableWidget_vna_itemChanged(QTableWidgetItem *item);
+    void on_pushButton_info_clicked();
+    void on_pushButton_settings_clicked();
+    void on_pushButton_intro_clicked();
+    void on_pushButton_setup_clicked();
+    void on_pushButton_ET_clicked();
+    void on_comboBox_ET_currentTextChanged(const QString &arg1);
+    void on_pushButton_g1_clicked();
+    void on_pushButton_g2_clicked();
+    void on_pushButton_g3_clicked();
+    void on_pushButton_saveCSV_clicked();
+    void on_pushButton_savePDF_clicked();
+    void on_pushButton_back_clicked();
+
+private:
+    // What one reading of the error terms brought, kept apart until it is complete.
+    struct Acquisition
+    {
+        QStringList frequencyReplies;
+        QString calibrationState;
+        QStringList termReplies;
+        QStringList termNames;
+    };
+
+    // app/
+    void showCritical(const QString &text);
+    void setOperationRunning(bool running);
+    void updateControls();
+
+    // link/
+    void showConnectionState(bool connected);
+    void sendConsoleLine();
+    bool queryOrReport(const QString &query, QString *reply);
+
+    // data/
+    bool readVnaInfo();
+    void fillVnaTable();
+    void showEditedValue(int row, const QueryResult &result);
+    void acquireErrorTerms();
+    bool readFrequencyReplies(Acquisition *acquisition);
+    bool readCalibrationState(Acquisition *acquisition);
+    bool readTerms(Acquisition *acquisition);
+    void applyAcquisition(const Acquisition &acquisition);
+    void showNoCalibration(const Acquisition &acquisition);
+
+    // graphs/
+    void buildGraphPages();
+    void setupSingleGraph();
+    QStringList termTexts(int index, const QString &name) const;
+
+    // export/
+    QString askSaveFileName(const QString &filter);
+    std::function<void(int)> progressReporter();
+    bool finishSave(const QString &fileName, const SaveResult &result);
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    QTcpSocket *socket = nullptr;
+    QueryChannel *channel = nullptr;
+    std::unique_ptr<VnaInfo> vnaInfo;
+    Catalogue catalogue;
+    QStringList frequencyReplies;
+    QStringList termReplies;
+    std::unique_ptr<ErrorTerm> singleTerm;
+    std::vector<std::unique_ptr<ErrorTerm>> graphs;
+    QString calibrationState;
+    QLabel *statusLabel = nullptr;
+    int singleGraphBuilt = 0;
+    int graphPagesBuilt = 0;
+    int previousPage = 0;
+    // The information has been read on this connection, so error terms may be asked for.
+    bool instrumentReady = false;
+    // A reading or a save is under way; they exclude each other.
+    bool operationRunning = false;
+};

@@ -1,0 +1,136 @@
+#include "data/errorterm.h"
+
+#include "graphs/axisrange.h"
+#include "graphs/chart.h"
+#include "graphs/chartview.h"
+
+#include <QDebug>
+#include <QLineSeries>
+#include <QValueAxis>
+
+using namespace QtCharts;
+
+namespace {
+
+enum Text { StartText, StopText, FrequencyListText, DataText, NameText, TextCount };
+
+QFont titleFont()
+{
+    QFont font(QStringLiteral("Roboto"), 25, QFont::Bold);
+    font.setPixelSize(18);
+    return font;
+}
+
+QValueAxis *firstAxis(QChart *chart, Qt::Orientation orientation)
+{
+    const auto axes = chart->axes(orientation);
+    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(axes.first());
+}
+
+} // namespace
+
+ErrorTerm::ErrorTerm(const QStringList &texts)
+{
+    if (texts.size() < DataText || texts.size() > TextCount)
+        return;
+    parseReplies(texts, texts.size() == TextCount);
+    if (texts.size() == TextCount) {
+        buildChart(texts.at(NameText));
+        applyTheme(0);
+    }
+}
+
+ErrorTerm::~ErrorTerm()
+{
+    delete view;
+}
+
+ChartView *ErrorTerm::chartView() const
+{
+    return view;
+}
+
+void ErrorTerm::parseReplies(const QStringList &texts, bool withData)
+{
+    termData.parseStartFrequency(texts.at(StartText));
+    termData.parseStopFrequency(texts.at(StopText));
+    termData.parseValues(texts.at(FrequencyListText), ValueKind::Frequencies);
+    if (withData)
+        termData.parseValues(texts.at(DataText), ValueKind::ComplexPairs);
+}
+
+void ErrorTerm::buildChart(const QString &title)
+{
+    magnitudeSeries = new QLineSeries;
+    chart = new Chart;
+    chart->legend()->hide();
+    chart->addSeries(magnitudeSeries);
+    chart->createDefaultAxes();
+    firstAxis(chart, Qt::Horizontal)->setTitleText(QStringLiteral("Frequency (MHz)"));
+    firstAxis(chart, Qt::Vertical)->setTitleText(QStringLiteral("dB"));
+    chart->setAnimationOptions(QChart::GridAxisAnimations);
+    chart->setTitleFont(titleFont());
+    titleText = title;
+    chart->setTitle(title);
+    showData();
+
+    view = new ChartView(chart);
+    view->setRenderHint(QPainter::Antialiasing);
+}
+
+void ErrorTerm::updateFromReplies(const QStringList &texts)
+{
+    if (texts.size() != TextCount)
+        return;
+    parseReplies(texts, true);
+    if (!chart) {
+        buildChart(texts.at(NameText));
+        applyTheme(0);
+        return;
+    }
+    titleText = texts.at(NameText);
+    chart->setTitle(titleText);
+    showData();
+    view->removeAllCallouts();
+    view->attachSeries();
+}
+
+// Puts the term's points into its series in one step and fits the axes to them. A term
+// whose data is not consistent shows no points rather than those of an earlier reply.
+void ErrorTerm::showData()
+{
+    if (!termData.isConsistent()) {
+        qDebug() << "Error: Size not matched!";
+        magnitudeSeries->clear();
+        return;
+    }
+    magnitudeSeries->replace(termData.magnitudePoints());
+
+    // An axis keeps its range when asked for an empty or reversed one.
+    if (termData.startMHz < termData.stopMHz)
+        firstAxis(chart, Qt::Horizontal)->setRange(termData.startMHz, termData.stopMHz);
+    // Infinite values (a complex value of zero) are plotted off the chart, not ranged.
+    if (const auto values = termData.finiteValueRange()) {
+        const auto range = yAxisRange(values->first, values->second);
+        firstAxis(chart, Qt::Vertical)->setRange(range.first, range.second);
+    }
+}
+
+void ErrorTerm::applyTheme(int mode)
+{
+    if (!chart)
+        return;
+    const auto theme = mode == 0 ? QChart::ChartThemeDark : QChart::ChartTheme(mode);
+    chart->setTheme(theme);
+    // A theme brings its own title font; the title keeps the application's.
+    chart->setTitleFont(titleFont());
+    view->setCalloutTheme(theme);
+}
+
+void ErrorTerm::setAnimated(bool on)
+{
+    if (!chart)
+        return;
+    view->setAnimationsEnabled(on ? 1 : 0);
+    chart->setAnimationOptions(on ? QChart::GridAxisAnimations : QChart::NoAnimation);
+}

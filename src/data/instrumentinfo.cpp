@@ -1,0 +1,92 @@
+// MainWindow operations: reading the instrument information and its table, where the sweep
+// settings can be changed.
+
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "data/vnainfo.h"
+#include "link/querychannel.h"
+
+#include <QDebug>
+#include <QSignalBlocker>
+
+namespace {
+// The value a cell showed last time the instrument confirmed it, to go back to when an edit
+// cannot be confirmed.
+constexpr int ConfirmedValueRole = Qt::UserRole;
+constexpr int ValueColumn = 1;
+constexpr int ColumnWidth = 300;
+} // namespace
+
+// A query that times out leaves its row empty; a lost connection ends the reading.
+bool MainWindow::readVnaInfo()
+{
+    QStringList replies;
+    for (const QString &query : vnaInfo->queries()) {
+        const QueryResult result = channel->query(query);
+        if (result.lostConnection())
+            return false;
+        replies.append(result.reply);
+    }
+    vnaInfo->setValues(replies);
+    return true;
+}
+
+void MainWindow::fillVnaTable()
+{
+    QTableWidget *table = ui->tableWidget_vna;
+    table->setRowCount(VnaInfo::RowCount);
+    table->setColumnCount(2);
+    table->setFrameStyle(QFrame::NoFrame);
+    const QStringList headers { tr("VNA"), tr("Information") };
+    for (int column = 0; column < headers.size(); ++column) {
+        auto *header = new QTableWidgetItem(headers.at(column));
+        header->setTextAlignment(Qt::AlignLeft);
+        table->setHorizontalHeaderItem(column, header);
+    }
+
+    const QSignalBlocker blocker(table);
+    const QStringList names = vnaInfo->names();
+    const QStringList values = vnaInfo->values();
+    for (int row = 0; row < VnaInfo::RowCount; ++row) {
+        auto *name = new QTableWidgetItem(names.at(row));
+        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+        auto *value = new QTableWidgetItem(values.at(row));
+        value->setData(ConfirmedValueRole, values.at(row));
+        if (!VnaInfo::isEditableRow(row))
+            value->setFlags(value->flags() & ~Qt::ItemIsEditable);
+        table->setItem(row, 0, name);
+        table->setItem(row, ValueColumn, value);
+    }
+    table->setColumnWidth(0, ColumnWidth);
+    table->setColumnWidth(ValueColumn, ColumnWidth);
+    table->verticalHeader()->hide();
+}
+
+// Sends the edited setting and shows what the instrument reads back.
+void MainWindow::on_tableWidget_vna_itemChanged(QTableWidgetItem *item)
+{
+    if (!item->tableWidget() || item->column() != ValueColumn
+        || !VnaInfo::isEditableRow(item->row())) {
+        qDebug() << "Incorrect use of changing table item";
+        return;
+    }
+    const int row = item->row();
+    const QString query = vnaInfo->queryForRow(row);
+    sendCommand(QString(query).replace(QLatin1Char('?'), QLatin1Char(' ') + item->text()));
+    showEditedValue(row, channel->query(query));
+}
+
+// The table may have been refilled during the wait, so the cell is looked up again.
+void MainWindow::showEditedValue(int row, const QueryResult &result)
+{
+    QTableWidgetItem *cell = ui->tableWidget_vna->item(row, ValueColumn);
+    if (!cell)
+        return;
+    QString text = cell->data(ConfirmedValueRole).toString();
+    if (result.hasReply())
+        text = row == VnaInfo::PointsRow ? result.reply : VnaInfo::formatFrequency(result.reply);
+    const QSignalBlocker blocker(ui->tableWidget_vna);
+    cell->setText(text);
+    cell->setData(ConfirmedValueRole, text);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringRef>
+
+// Numbers in instrument replies: comma-separated fields in C-locale notation, surrounding
+// white space (such as the reply's line feed) ignored. Fields are read in place.
+namespace ReplyParsing {
+
+inline bool toNumber(const QStringRef &field, double *value)
+{
+    bool ok = false;
+    *value = field.toDouble(&ok);
+    return ok;
+}
+
+inline int fieldCount(const QString &reply)
+{
+    return reply.count(QLatin1Char(',')) + 1;
+}
+
+// Hands each field's number to `sink` in order. Returns the index of the first field that is
+// not a number, or -1 when every field is one.
+template<typename Sink>
+int forEachNumber(const QString &reply, Sink &&sink)
+{
+    int start = 0;
+    for (int index = 0;; ++index) {
+        const int comma = reply.indexOf(QLatin1Char(','), start);
+        const int end = comma < 0 ? reply.size() : comma;
+        double value = 0;
+        if (!toNumber(reply.midRef(start, end - start), &value))
+            return index;
+        sink(value);
+        if (comma < 0)
+            return -1;
+        start = comma + 1;
+    }
+}
+
+} // namespace ReplyParsing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+#include <utility>
+
+enum class ValueKind { Frequencies = 0, ComplexPairs = 1 };
+
+// The numbers of one error term at full resolution: the sweep in MHz, the term's complex
+// values as received and their magnitude in dB. A reply that does not parse leaves the
+// values it was meant for empty, never those of an earlier reply.
+class TermData
+{
+public:
+    QVector<double> frequenciesMHz;
+    QVector<double> valuesDb;
+    QVector<QPointF> complexValues; // (real, imaginary)
+    double startMHz = 0;
+    double stopMHz = 0;
+
+    bool parseStartFrequency(const QString &reply);
+    bool parseStopFrequency(const QString &reply);
+    bool parseValues(const QString &reply, ValueKind kind);
+
+    // Frequencies and values belong together point by point.
+    bool isConsistent() const;
+    // The (MHz, dB) points of a consistent term, empty otherwise.
+    QVector<QPointF> magnitudePoints() const;
+    // Smallest and largest finite value in dB, if there is one.
+    std::optional<std::pair<double, double>> finiteValueRange() const;
+};
+
+// Magnitude of a complex value in dB.
+double magnitudeDb(double real, double imaginary);

@@ -1,0 +1,84 @@
+#include "export/pdfwriter.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+using namespace QtCharts;
+
+namespace PdfWriter {
+
+namespace {
+
+// Charts are laid out in screen pixels; at the screen's resolution their fonts and pens keep
+// the proportions they have on screen. The output is vector graphics either way.
+constexpr int ScreenDpi = 96;
+// Proportions for a chart whose view was never laid out on screen.
+constexpr qreal UnshownHeightPerWidth = 0.6;
+
+// A view that never appeared on screen has had no layout; its chart is laid out across the
+// page first so that it does not come out at some arbitrary default size.
+void ensureLaidOut(QChartView *view, qreal pageWidth)
+{
+    if (view->testAttribute(Qt::WA_Resized))
+        return;
+    QChart *chart = view->chart();
+    chart->resize(pageWidth, pageWidth * UnshownHeightPerWidth);
+    if (chart->layout())
+        chart->layout()->activate();
+}
+
+bool renderChart(QPainter *painter, QChartView *view, const QSizeF &page)
+{
+    if (!view || !view->chart())
+        return false;
+    ensureLaidOut(view, page.width());
+    const QRectF source = view->chart()->geometry();
+    if (source.isEmpty())
+        return false;
+    const qreal scale = std::min(page.width() / source.width(), page.height() / source.height());
+    const QRectF target(0, 0, source.width() * scale, source.height() * scale);
+    view->scene()->render(painter, target, source, Qt::KeepAspectRatio);
+    return true;
+}
+
+} // namespace
+
+SaveResult save(const QString &fileName, const QVector<QChartView *> &views,
+                const std::function<void(int)> &progress)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return { false, QCoreApplication::translate("MainWindow", "The file could not be opened for writing: %1")
+                                .arg(file.errorString()) };
+
+    QPdfWriter writer(&file);
+    writer.setResolution(ScreenDpi);
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        file.cancelWriting();
+        return { false, QCoreApplication::translate("MainWindow", "The PDF could not be started.") };
+    }
+    const QSizeF page(writer.width(), writer.height());
+    for (int i = 0; i < views.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        if (!renderChart(&painter, views.at(i), page)) {
+            painter.end();
+            file.cancelWriting();
+            return { false, QCoreApplication::translate("MainWindow", "Graph %1 could not be drawn.").arg(i + 1) };
+        }
+        if (progress)
+            progress(i);
+    }
+    painter.end();
+    if (!file.commit())
+        return { false, QCoreApplication::translate("MainWindow", "The file could not be written: %1").arg(file.errorString()) };
+    return { true, {} };
+}
+
+} // namespace PdfWriter

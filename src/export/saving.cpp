@@ -1,0 +1,89 @@
+// MainWindow operations: saving the error-term data as CSV and the graphs as PDF.
+
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "app/logformat.h"
+#include "data/errorterm.h"
+#include "export/csvwriter.h"
+#include "export/pdfwriter.h"
+#include "graphs/chartview.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+constexpr int ProgressPerTerm = 9;
+constexpr int SavedMessageMs = 8000;
+} // namespace
+
+void MainWindow::on_pushButton_saveCSV_clicked()
+{
+    const QString fileName = askSaveFileName(tr("Address For CSV File (*.csv);;All Files (*)"));
+    if (fileName.isEmpty())
+        return;
+    if (writeCsv(fileName))
+        qDebug() << "Data written to CSV successfully.";
+    else
+        qDebug() << "Failure to write CSV.";
+}
+
+void MainWindow::on_pushButton_savePDF_clicked()
+{
+    const QString fileName = askSaveFileName(tr("Address For PDF File (*.pdf);;All Files (*)"));
+    if (fileName.isEmpty())
+        return;
+    if (writePdf(fileName))
+        qWarning() << "Success!";
+    else
+        qWarning() << "Failure!";
+}
+
+bool MainWindow::writeCsv(const QString &fileName)
+{
+    QVector<CsvBlock> blocks;
+    for (const auto &term : graphs)
+        blocks.append({ term->title(), &term->data() });
+    return finishSave(fileName, CsvWriter::save(fileName, blocks, progressReporter()));
+}
+
+bool MainWindow::writePdf(const QString &fileName)
+{
+    QVector<QtCharts::QChartView *> views;
+    for (const auto &term : graphs)
+        views.append(term->chartView());
+    return finishSave(fileName, PdfWriter::save(fileName, views, progressReporter()));
+}
+
+QString MainWindow::askSaveFileName(const QString &filter)
+{
+    return QFileDialog::getSaveFileName(this, tr("Enter Save Address"), QString(), filter);
+}
+
+// Shows the progress bar for a save and returns what moves it along.
+std::function<void(int)> MainWindow::progressReporter()
+{
+    ui->progressBar->setValue(0);
+    ui->progressBar->show();
+    return [this](int index) {
+        ui->progressBar->setValue(ProgressPerTerm * index);
+        // The save does not return to the event loop until it is done.
+        ui->progressBar->repaint();
+    };
+}
+
+// Tells the user where the file went, or what went wrong.
+bool MainWindow::finishSave(const QString &fileName, const SaveResult &result)
+{
+    ui->progressBar->hide();
+    if (!result.ok) {
+        showCritical(tr("Saving \"%1\" failed.\n\n%2").arg(QDir::toNativeSeparators(fileName),
+                                                           result.error));
+        return false;
+    }
+    const QString saved = tr("Saved %1").arg(QDir::toNativeSeparators(fileName));
+    appendLog(LogFormat::coloured(QStringLiteral("Light Green"), saved));
+    statusBar()->showMessage(saved, SavedMessageMs);
+    return true;
+}

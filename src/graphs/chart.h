@@ -1,0 +1,15 @@
+#ifndef CHART_H
+#define CHART_H
+
+#include <QtCharts/QChart>
+
+// A cartesian chart that also scrolls with pan gestures and zooms with pinch gestures.
+class Chart : public QtCharts::QChart {
+public:
+    explicit Chart(QGraphicsItem *parent = nullptr, Qt::WindowFlags wFlags = {});
+
+protected:
+    bool sceneEvent(QEvent *event) override;
+};
+
+#endif // CHART_H

@@ -1,0 +1,93 @@
+// MainWindow operations: laying the error-term charts out on the graph pages and showing the
+// chosen term on the single-graph page.
+
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "data/errorterm.h"
+#include "graphs/chartview.h"
+#include "graphs/graphlayout.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+void replaceLayout(QWidget *page, QLayout *layout)
+{
+    delete page->layout();
+    page->setLayout(layout);
+}
+
+} // namespace
+
+// The five texts an error term is made from: the sweep replies, the term's data reply and
+// its display name.
+QStringList MainWindow::termTexts(int index, const QString &name) const
+{
+    return { frequencyReplies.at(0), frequencyReplies.at(1), frequencyReplies.at(2),
+             termReplies.at(index), name };
+}
+
+// A reading with as many terms as the last one refreshes the charts in place; otherwise the
+// terms and their charts are made anew and laid out by their number.
+void MainWindow::buildGraphPages()
+{
+    const int count = termReplies.size();
+    if (count == 0)
+        return;
+    if (graphPagesBuilt && int(graphs.size()) == count) {
+        for (int i = 0; i < count; ++i)
+            graphs[i]->updateFromReplies(termTexts(i, ui->comboBox_ET->itemText(i)));
+        return;
+    }
+
+    graphs.clear();
+    for (int i = 0; i < count; ++i) {
+        auto term = std::make_unique<ErrorTerm>(termTexts(i, ui->comboBox_ET->itemText(i)));
+        term->setAnimated(false);
+        graphs.push_back(std::move(term));
+    }
+
+    QGridLayout *pages[] = { new QGridLayout, new QGridLayout };
+    const QVector<GraphCell> cells = graphCells(count);
+    for (int i = 0; i < count; ++i) {
+        const GraphCell &cell = cells.at(i);
+        pages[cell.page]->addWidget(graphs[i]->chartView(), cell.row, cell.column, cell.rowSpan,
+                                    cell.columnSpan);
+    }
+    const bool secondPage = usesSecondPage(count);
+    ui->pushButton_g2->setVisible(secondPage);
+    replaceLayout(ui->page_first6, pages[0]);
+    if (secondPage)
+        replaceLayout(ui->page_next6, pages[1]);
+    else
+        delete pages[1];
+    graphPagesBuilt = 1;
+}
+
+void MainWindow::setupSingleGraph()
+{
+    if (termReplies.isEmpty())
+        return;
+    singleTerm->parseValues(termReplies.first(), ValueKind::ComplexPairs);
+    singleTerm->buildChart(ui->comboBox_ET->itemText(0));
+    singleTerm->applyTheme(0);
+    singleTerm->chartView()->setStyleSheet(QStringLiteral("min-height: 260px;"));
+
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(singleTerm->chartView());
+    replaceLayout(ui->page_singleG, layout);
+    singleGraphBuilt = 1;
+}
+
+void MainWindow::on_comboBox_ET_currentTextChanged(const QString &arg1)
+{
+    const int index = ui->comboBox_ET->currentIndex();
+    if (index < 0 || index >= termReplies.size() || !singleTerm)
+        return;
+    singleTerm->updateFromReplies(termTexts(index, arg1));
+    selectGraphPage(2);
+    qDebug() << index;
+}

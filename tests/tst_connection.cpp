@@ -1,0 +1,298 @@
+// Connecting to the simulated analyzer: the connection states, the information table, the
+// console and the editing of sweep settings.
+
+#include "app/mainwindow.h"
+#include "simserver.h"
+#include "testsupport.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTextBrowser>
+
+class tst_Connection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        simulator = new SimServer;
+        QVERIFY(simulator->listen(QHostAddress::LocalHost, 0));
+        window = new MainWindow;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        setPort(simulator->serverPort());
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qInfo() << "Commands received:" << simulator->receivedCommands();
+        delete window;
+        delete simulator;
+    }
+
+    void connectReadsTheInstrument()
+    {
+        connectToSimulator();
+
+        QCOMPARE(simulator->receivedCommands(),
+                 (QStringList { "*IDN?", "SYST:TEMP:SENS?", "SENS:FREQ:STAR?", "SENS:FREQ:STOP?",
+                                "SENS:SWE:POIN?", "SENS:BAND?", "SENS:CORR:COLL:CKIT:LAB?" }));
+        QCOMPARE(tableColumn(0),
+                 (QStringList { "VNA Type", "Model", "Serial Number", "Software Version",
+                                "Temperature", "Start Frequency", "Stop Frequency", "Points",
+                                "IF Bandwidth", "Demo Mode", "Calibration Kit" }));
+        QCOMPARE(tableColumn(1),
+                 (QStringList { "Kelvo", "Z427", "21045123", "21.1.1\n", "36\u00B0C", "100MHz",
+                                "9GHz", "201\n", "10kHz", "OFF", "QK-35 3.5 mm\n" }));
+        QCOMPARE(child<QStackedWidget>(window, "stackedWidget")->currentIndex(), 2);
+        expectState(Connected);
+        QVERIFY(log().contains(QLatin1String("CONNECTED TO VNA")));
+    }
+
+    void onlyTheSweepValuesAreEditable()
+    {
+        connectToSimulator();
+        auto *table = child<QTableWidget>(window, "tableWidget_vna");
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QVERIFY(!(table->item(row, 0)->flags() & Qt::ItemIsEditable));
+            const bool editable = table->item(row, 1)->flags() & Qt::ItemIsEditable;
+            QCOMPARE(editable, row >= 5 && row <= 8);
+        }
+    }
+
+    void editingSendsTheSettingAndShowsItsReadBack_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("points unformatted")
+                << 7 << "401" << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?" } << "401\n";
+        QTest::newRow("start frequency")
+                << 5 << "2e9" << QStringList { "SENS:FREQ:STAR 2e9", "SENS:FREQ:STAR?" } << "2GHz";
+        QTest::newRow("refused value shows what the instrument kept")
+                << 6 << "1" << QStringList { "SENS:FREQ:STOP 1", "SENS:FREQ:STOP?" } << "9GHz";
+        QTest::newRow("IF bandwidth")
+                << 8 << "300" << QStringList { "SENS:BAND 300", "SENS:BAND?" } << "300Hz";
+    }
+
+    void editingSendsTheSettingAndShowsItsReadBack()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, shown);
+        connectToSimulator();
+        simulator->clearLog();
+
+        editCell(row, typed);
+
+        QTRY_COMPARE(simulator->receivedCommands(), sent);
+        QTRY_COMPARE(child<QTableWidget>(window, "tableWidget_vna")->item(row, 1)->text(), shown);
+    }
+
+    void editingWhileDisconnectedKeepsTheValue()
+    {
+        connectToSimulator();
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
+        expectState(Disconnected);
+        simulator->clearLog();
+
+        editCell(7, QStringLiteral("401"));
+
+        QCOMPARE(child<QTableWidget>(window, "tableWidget_vna")->item(7, 1)->text(),
+                 QStringLiteral("201\n"));
+        QCOMPARE(simulator->receivedCommands(), QStringList());
+    }
+
+    void temperatureQueryNumberedFromTheNextConnection()
+    {
+        connectToSimulator();
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
+        SimConfig ostin = simulator->config();
+        ostin.model = QStringLiteral("N8708");
+        simulator->setConfig(ostin);
+        simulator->clearLog();
+
+        connectToSimulator();
+
+        QCOMPARE(simulator->receivedCommands().value(1), QStringLiteral("SYST:TEMP:SENS? 1"));
+        QCOMPARE(tableColumn(1).first(), QStringLiteral("Ostin"));
+    }
+
+    void consoleSendsTypedCommand()
+    {
+        connectToSimulator();
+        simulator->clearLog();
+        QTest::mouseClick(child<QPushButton>(window, "pushButtonClear"), Qt::LeftButton);
+        auto *line = child<QLineEdit>(window, "lineEdit_Command");
+
+        QTest::keyClick(line, Qt::Key_Return); // empty: nothing sent
+        QTest::keyClicks(line, QStringLiteral("*IDN?"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(line->text(), QString());
+        QTRY_VERIFY(log().contains(QLatin1String("Quorvin, Z427")));
+
+        QCOMPARE(simulator->receivedCommands(), QStringList { "*IDN?" });
+        const QStringList lines = log().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).endsWith(QLatin1String(": *IDN?")));
+        QVERIFY(lines.at(1).endsWith(QLatin1String(": Quorvin, Z427, 21045123, 21.1.1 ")));
+        QVERIFY(logHtml().contains(QLatin1String("color:#ffff00;\">*IDN?</span>")));
+    }
+
+    void consoleCommandCannotChangeLogMarkup()
+    {
+        connectToSimulator();
+        auto *line = child<QLineEdit>(window, "lineEdit_Command");
+        QTest::keyClicks(line, QStringLiteral("<b>&amp;"));
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_Send"), Qt::LeftButton);
+        QVERIFY(log().contains(QLatin1String(": <b>&amp;")));
+    }
+
+    void userDisconnects()
+    {
+        connectToSimulator();
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
+        expectState(Disconnected);
+        QVERIFY(log().endsWith(QLatin1String("DISCONNECTED FROM VNA")));
+        QVERIFY(!logHtml().contains(QLatin1String("#ff0000")));
+        QCOMPARE(boxes.texts, QStringList());
+        // The table keeps the last reading.
+        QCOMPARE(tableColumn(1).value(1), QStringLiteral("Z427"));
+    }
+
+    void serverClosesTheConnection()
+    {
+        SimConfig closing = simulator->config();
+        closing.closeAfter = 8; // the information takes seven queries
+        simulator->setConfig(closing);
+        connectToSimulator();
+        MessageBoxCatcher boxes;
+
+        window->sendCommand(QStringLiteral("*IDN?"));
+
+        QTRY_VERIFY(log().endsWith(QLatin1String("DISCONNECTED FROM VNA")));
+        expectState(Disconnected);
+        QVERIFY(log().contains(QLatin1String("THE REMOTE HOST CLOSED THE CONNECTION\n\n")));
+        QCOMPARE(boxes.texts, QStringList());
+    }
+
+    void failedAttempts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("listening");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << "127.0.0.1" << false
+                                 << "The connection was refused.\n\nPlease make sure the Socket "
+                                    "Server is ON\nand check the IP Address and Port settings.";
+        QTest::newRow("host not found")
+                << "no-such-host.invalid" << true
+                << "The server was not found.\n\nPlease check the IP Address and Port settings.";
+    }
+
+    void failedAttempts()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, listening);
+        QFETCH(QString, message);
+        if (!listening)
+            simulator->close();
+        child<QLineEdit>(window, "lineEdit_Ip")->setText(host);
+        MessageBoxCatcher boxes;
+
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList { message }, 15000);
+        QCOMPARE(boxes.titles.first(), QGuiApplication::applicationDisplayName());
+        QCOMPARE(boxes.parents.first(), window);
+        expectState(Disconnected);
+        QVERIFY(!log().contains(QLatin1String("CONNECTED TO VNA")));
+        QVERIFY(logHtml().contains(QLatin1String("#ff0000")));
+    }
+
+    void cancellingAnAttemptRestoresTheServerFields()
+    {
+        auto *connect = child<QPushButton>(window, "pushButton_Connect");
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QVERIFY(!child<QGroupBox>(window, "groupBox_Server")->isEnabled());
+        QTest::mouseClick(connect, Qt::LeftButton); // still connecting: cancels
+        QTest::qWait(50);
+        expectState(Disconnected);
+        QVERIFY(log().isEmpty());
+    }
+
+    void closingWhileConnectedDisconnectsFirst()
+    {
+        connectToSimulator();
+        DebugCapture debug;
+        QVERIFY(window->close());
+        QCOMPARE(DebugCapture::messages(),
+                 (QStringList { "DISCONNECTING", "DISCONNECTED FROM VNA", "EXITING APPLICATION" }));
+        QVERIFY(log().endsWith(QLatin1String("DISCONNECTED FROM VNA")));
+    }
+
+private:
+    enum State { Disconnected, Connected };
+
+    void setPort(quint16 port) { child<QSpinBox>(window, "spinBox_Port")->setValue(port); }
+
+    void connectToSimulator()
+    {
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
+        QTRY_VERIFY(child<QPushButton>(window, "pushButton_Error_Terms")->isEnabled());
+    }
+
+    void expectState(State state)
+    {
+        const bool connected = state == Connected;
+        QLabel *status = window->statusBar()->findChildren<QLabel *>().first();
+        QCOMPARE(status->text(), connected ? QStringLiteral("CONNECTED") : QStringLiteral("DISCONNECTED"));
+        QCOMPARE(child<QPushButton>(window, "pushButton_Connect")->text(),
+                 connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+        QVERIFY(child<QGroupBox>(window, "groupBox_Server")->isEnabled());
+        for (const char *field : { "label_Ip", "lineEdit_Ip", "label_Port", "spinBox_Port" })
+            QCOMPARE(child<QWidget>(window, field)->isEnabled(), !connected);
+        QCOMPARE(child<QGroupBox>(window, "groupBox_Command")->isEnabled(), connected);
+        QCOMPARE(child<QPushButton>(window, "pushButton_Error_Terms")->isEnabled(), connected);
+    }
+
+    void editCell(int row, const QString &text)
+    {
+        auto *table = child<QTableWidget>(window, "tableWidget_vna");
+        table->editItem(table->item(row, 1));
+        auto *editor = table->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    QStringList tableColumn(int column) const
+    {
+        auto *table = child<QTableWidget>(window, "tableWidget_vna");
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row)
+            texts.append(table->item(row, column)->text());
+        return texts;
+    }
+
+    QString log() const { return child<QTextBrowser>(window, "textBrowser_Log")->toPlainText(); }
+    QString logHtml() const { return child<QTextBrowser>(window, "textBrowser_Log")->toHtml(); }
+
+    SimServer *simulator = nullptr;
+    MainWindow *window = nullptr;
+};
+
+QTEST_MAIN(tst_Connection)
+#include "tst_connection.moc"
