@@ -106,12 +106,14 @@ private slots:
             QCOMPARE(data.valuesDb.at(i), db.at(i));
     }
 
-    void pointsOnlyWhenFrequenciesAndValuesMatch()
+    void plottedPointsAreConsistentAndFinite()
     {
         TermData data;
         data.parseValues(QStringLiteral("1e9,2e9\n"), ValueKind::Frequencies);
         data.parseValues(QStringLiteral("1,0,0.1,0\n"), ValueKind::ComplexPairs);
         QCOMPARE(data.magnitudePoints(), (QVector<QPointF> { { 1000, 0 }, { 2000, -20 } }));
+        data.parseValues(QStringLiteral("0,0,1,0\n"), ValueKind::ComplexPairs);
+        QCOMPARE(data.magnitudePoints(), (QVector<QPointF> { { 2000, 0 } }));
         data.parseValues(QStringLiteral("1,0\n"), ValueKind::ComplexPairs);
         QVERIFY(!data.isConsistent());
         QVERIFY(data.magnitudePoints().isEmpty());

@@ -62,9 +62,11 @@ void ErrorTerm::parseReplies(const QStringList &texts, bool withData)
 void ErrorTerm::buildChart(const QString &title)
 {
     magnitudeSeries = new QLineSeries;
+    const bool consistent = fillSeries();
     chart = new Chart;
     chart->legend()->hide();
     chart->addSeries(magnitudeSeries);
+    // The default axes start out spanning the points.
     chart->createDefaultAxes();
     firstAxis(chart, Qt::Horizontal)->setTitleText(QStringLiteral("Frequency (MHz)"));
     firstAxis(chart, Qt::Vertical)->setTitleText(QStringLiteral("dB"));
@@ -72,7 +74,8 @@ void ErrorTerm::buildChart(const QString &title)
     chart->setTitleFont(titleFont());
     titleText = title;
     chart->setTitle(title);
-    showData();
+    if (consistent)
+        fitAxes();
 
     view = new ChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
@@ -90,22 +93,27 @@ void ErrorTerm::updateFromReplies(const QStringList &texts)
     }
     titleText = texts.at(NameText);
     chart->setTitle(titleText);
-    showData();
+    if (fillSeries())
+        fitAxes();
     view->removeAllCallouts();
     view->attachSeries();
 }
 
-// Puts the term's points into its series in one step and fits the axes to them. A term
-// whose data is not consistent shows no points rather than those of an earlier reply.
-void ErrorTerm::showData()
+// Puts the term's points into its series in one step. A term whose data is not consistent
+// shows no points rather than those of an earlier reply.
+bool ErrorTerm::fillSeries()
 {
     if (!termData.isConsistent()) {
         qDebug() << "Error: Size not matched!";
         magnitudeSeries->clear();
-        return;
+        return false;
     }
     magnitudeSeries->replace(termData.magnitudePoints());
+    return true;
+}
 
+void ErrorTerm::fitAxes()
+{
     // An axis keeps its range when asked for an empty or reversed one.
     if (termData.startMHz < termData.stopMHz)
         firstAxis(chart, Qt::Horizontal)->setRange(termData.startMHz, termData.stopMHz);

@@ -48,7 +48,8 @@ public:
 
 private:
     void parseReplies(const QStringList &texts, bool withData);
-    void showData();
+    bool fillSeries();
+    void fitAxes();
 
     TermData termData;
     QString titleText;

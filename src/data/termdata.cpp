@@ -104,8 +104,10 @@ QVector<QPointF> TermData::magnitudePoints() const
     if (!isConsistent())
         return points;
     points.reserve(valuesDb.size());
-    for (int i = 0; i < valuesDb.size(); ++i)
-        points.append(QPointF(frequenciesMHz.at(i), valuesDb.at(i)));
+    for (int i = 0; i < valuesDb.size(); ++i) {
+        if (std::isfinite(valuesDb.at(i)))
+            points.append(QPointF(frequenciesMHz.at(i), valuesDb.at(i)));
+    }
     return points;
 }
 

@@ -27,7 +27,7 @@ public:
 
     // Frequencies and values belong together point by point.
     bool isConsistent() const;
-    // The (MHz, dB) points of a consistent term, empty otherwise.
+    // The (MHz, dB) points of a consistent term that can be plotted: those with a finite value.
     QVector<QPointF> magnitudePoints() const;
     // Smallest and largest finite value in dB, if there is one.
     std::optional<std::pair<double, double>> finiteValueRange() const;

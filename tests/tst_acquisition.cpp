@@ -1,0 +1,371 @@
+// Reading the error terms from the simulated analyzer and showing them on the graph pages.
+
+#include "app/mainwindow.h"
+#include "graphs/chartview.h"
+#include "simserver.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineSeries>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTextBrowser>
+
+using namespace QtCharts;
+
+namespace {
+
+const QString TermQuery = QStringLiteral("SENS1:CORR:COEF:DATA? ");
+const QStringList AllNames { "Directivity Port 1",
+                             "Directivity Port 2",
+                             "Source Match Port 1",
+                             "Source Match Port 2",
+                             "Load Match Port 1",
+                             "Load Match Port 2",
+                             "Reflection Tracking Port 1",
+                             "Reflection Tracking Port 2",
+                             "Forward Transmission Tracking",
+                             "Reverse Transmission Tracking",
+                             "Forward Isolation",
+                             "Reverse Isolation" };
+const QStringList OnePortNames { "Directivity Port 1", "Source Match Port 1",
+                                 "Reflection Tracking Port 1" };
+const QStringList OnePathNames { "Directivity Port 1", "Source Match Port 1",
+                                 "Reflection Tracking Port 1", "Forward Transmission Tracking" };
+
+} // namespace
+
+class tst_Acquisition : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        simulator = new SimServer;
+        QVERIFY(simulator->listen(QHostAddress::LocalHost, 0));
+        window = new MainWindow;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        child<QSpinBox>(window, "spinBox_Port")->setValue(simulator->serverPort());
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
+        QTRY_VERIFY(errorTermsButton()->isEnabled());
+        simulator->clearLog();
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qInfo() << "Commands received:" << simulator->receivedCommands();
+        delete window;
+        delete simulator;
+    }
+
+    void readsWhatTheCalibrationProvides_data()
+    {
+        QTest::addColumn<QString>("calibration");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<bool>("secondPage");
+        QTest::addColumn<int>("progress"); // follows the catalogue position of the last term
+
+        QTest::newRow("full two-port")
+                << "CAL ON,F2,SOLT" << AllNames
+                << "0:1,0 0:2,0 0:1,1 0:2,1 0:1,2 0:2,2 1:1,0 1:2,0 1:1,1 1:2,1 1:1,2 1:2,2"
+                << true << 96;
+        QTest::newRow("one-port") << "CAL ON,F1,SOL" << OnePortNames << "0:1,0 0:2,0 0:1,1x2"
+                                  << false << 56;
+        QTest::newRow("one-path") << "CAL ON,OP,SOLR" << OnePathNames
+                                  << "0:1,0 0:2,0 0:1,1 0:2,1" << false << 72;
+        QTest::newRow("one-port wins over one-path")
+                << "CAL ON,OP F1,X" << OnePortNames << "0:1,0 0:2,0 0:1,1x2" << false << 56;
+        QTest::newRow("full and one-port laid out by the terms read")
+                << "CAL ON,F2 F1,X" << OnePortNames << "0:1,0 0:2,0 0:1,1x2" << false << 56;
+        QTest::newRow("unknown kind reads and places all twelve")
+                << "CAL ON,TRL,X" << AllNames
+                << "0:1,0 0:2,0 0:1,1 0:2,1 0:1,2 0:2,2 1:1,0 1:2,0 1:1,1 1:2,1 1:1,2 1:2,2"
+                << true << 96;
+    }
+
+    void readsWhatTheCalibrationProvides()
+    {
+        QFETCH(QString, calibration);
+        QFETCH(QStringList, names);
+        QFETCH(QString, cells);
+        QFETCH(bool, secondPage);
+        QFETCH(int, progress);
+        SimConfig config = simulator->config();
+        config.calReply = calibration;
+        simulator->setConfig(config);
+
+        acquire();
+
+        QStringList expectedCommands { "SENS:FREQ:STAR?", "SENS:FREQ:STOP?", "SENS1:FREQ:DATA?",
+                                       "SENS:CORR:INF? 1,1" };
+        for (const QString &name : names)
+            expectedCommands.append(TermQuery + queryParameter(name));
+        QCOMPARE(simulator->receivedCommands(), expectedCommands);
+        QCOMPARE(comboEntries(), names);
+        QCOMPARE(chartTitles(), names);
+        QCOMPARE(placedCells(), cells);
+        QCOMPARE(child<QPushButton>(window, "pushButton_g2")->isVisible(), secondPage);
+        QCOMPARE(child<QStackedWidget>(window, "stackedWidget")->currentIndex(), 1);
+        QCOMPARE(child<QStackedWidget>(window, "stackedWidget_ET")->currentIndex(), 0);
+        QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
+        QCOMPARE(child<QProgressBar>(window, "progressBar")->value(), progress);
+        QCOMPARE(singleView()->chart()->title(), QStringLiteral("Directivity Port 1"));
+        // Every view is inside the window: none pops up on its own.
+        for (ChartView *view : window->findChildren<ChartView *>())
+            QVERIFY(!view->isWindow());
+        for (ChartView *view : window->findChildren<ChartView *>())
+            QCOMPARE(view->chart()->series().first()->type(), QAbstractSeries::SeriesTypeLine);
+    }
+
+    void chartsHoldTheSimulatorsData()
+    {
+        acquire();
+        for (ChartView *view : graphViews()) {
+            auto *series = qobject_cast<QLineSeries *>(view->chart()->series().first());
+            QCOMPARE(series->count(), 201);
+            QCOMPARE(series->at(0).x(), 100.0);
+            QCOMPARE(series->at(200).x(), 8500.0);
+        }
+    }
+
+    void calibrationOffKeepsThePreviousGraphs()
+    {
+        acquire();
+        const QList<ChartView *> before = graphViews();
+        SimConfig off = simulator->config();
+        off.cal = CalKind::Off;
+        simulator->setConfig(off);
+        simulator->clearLog();
+        MessageBoxCatcher boxes;
+
+        acquire();
+
+        QCOMPARE(boxes.texts, QStringList { "No calibration data.\n\nPlease calibrate your VNA or "
+                                            "recall a STATEfile with calibration on the VNA software." });
+        QCOMPARE(boxes.parents.first(), window);
+        QCOMPARE(simulator->receivedCommands().size(), 4); // no term was asked for
+        QCOMPARE(comboEntries(), QStringList());
+        QCOMPARE(graphViews(), before);
+        QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
+        QVERIFY(errorTermsButton()->isEnabled());
+    }
+
+    void secondReadingRefreshesInPlace()
+    {
+        acquire();
+        const QList<ChartView *> views = graphViews();
+        ChartView *first = views.first();
+        first->tooltip(QPointF(1000, -40), true);
+        first->keepCallout();
+        ChartView *single = singleView();
+        child<QComboBox>(window, "comboBox_ET")->setCurrentIndex(3);
+        QCOMPARE(single->chart()->title(), QStringLiteral("Source Match Port 2"));
+
+        SimConfig changed = simulator->config();
+        changed.points = 11;
+        simulator->setConfig(changed);
+        acquire();
+
+        QCOMPARE(graphViews(), views);
+        QCOMPARE(first->keptCalloutCount(), 0);
+        QCOMPARE(qobject_cast<QLineSeries *>(first->chart()->series().first())->count(), 11);
+        // The single graph shows what it showed until another term is chosen.
+        QCOMPARE(singleView(), single);
+        QCOMPARE(single->chart()->title(), QStringLiteral("Source Match Port 2"));
+        QCOMPARE(qobject_cast<QLineSeries *>(single->chart()->series().first())->count(), 201);
+    }
+
+    void differentNumberOfTermsRebuilds()
+    {
+        acquire();
+        QList<QPointer<ChartView>> old;
+        for (ChartView *view : graphViews())
+            old.append(view);
+        SimConfig onePort = simulator->config();
+        onePort.cal = CalKind::OnePort;
+        simulator->setConfig(onePort);
+
+        acquire();
+
+        for (const QPointer<ChartView> &view : old)
+            QVERIFY(view.isNull());
+        QCOMPARE(chartTitles(), OnePortNames);
+        QVERIFY(!child<QPushButton>(window, "pushButton_g2")->isVisible());
+    }
+
+    void choosingATermShowsItAlone()
+    {
+        acquire();
+        auto *combo = child<QComboBox>(window, "comboBox_ET");
+        combo->setCurrentIndex(10);
+        QCOMPARE(singleView()->chart()->title(), QStringLiteral("Forward Isolation"));
+        QCOMPARE(child<QStackedWidget>(window, "stackedWidget_ET")->currentIndex(), 2);
+        QCOMPARE(child<QPushButton>(window, "pushButton_g3")->styleSheet(),
+                 QStringLiteral("color: #000000;background-color: #32D64C;"));
+        QCOMPARE(child<QPushButton>(window, "pushButton_g1")->styleSheet(), QString());
+    }
+
+    void badDataShowsNoPoints()
+    {
+        SimConfig bad = simulator->config();
+        bad.badField = true;
+        simulator->setConfig(bad);
+        acquire();
+        QCOMPARE(comboEntries(), AllNames);
+        for (ChartView *view : graphViews())
+            QCOMPARE(qobject_cast<QLineSeries *>(view->chart()->series().first())->count(), 0);
+    }
+
+    void silentTermStopsTheReadingAndKeepsTheLastOne()
+    {
+        acquire();
+        const QList<ChartView *> before = graphViews();
+        SimConfig silent = simulator->config();
+        silent.noReply = QStringList { TermQuery + "ES,1,1" };
+        simulator->setConfig(silent);
+        MessageBoxCatcher boxes;
+
+        acquire();
+
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(TermQuery + "ES,1,1"), qPrintable(boxes.texts.first()));
+        QCOMPARE(graphViews(), before);
+        QCOMPARE(comboEntries(), AllNames);
+        QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
+        QVERIFY(errorTermsButton()->isEnabled());
+    }
+
+    void controlsWaitWhileReading()
+    {
+        SimConfig slow = simulator->config();
+        slow.latencyMs = 30;
+        simulator->setConfig(slow);
+        QStringList seen;
+        connect(simulator, &SimServer::commandReceived, this, [&](const QString &command) {
+            if (!command.startsWith(TermQuery))
+                return;
+            for (const char *name : { "pushButton_Error_Terms", "groupBox_Command",
+                                      "pushButton_saveCSV", "pushButton_savePDF", "comboBox_ET" })
+                if (child<QWidget>(window, name)->isEnabled())
+                    seen.append(QLatin1String(name));
+        });
+        acquire();
+        QCOMPARE(seen, QStringList());
+        for (const char *name : { "pushButton_Error_Terms", "groupBox_Command",
+                                  "pushButton_saveCSV", "pushButton_savePDF", "comboBox_ET" })
+            QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
+    }
+
+    void disconnectingDuringReadingEndsIt()
+    {
+        acquire();
+        const QList<ChartView *> before = graphViews();
+        connect(simulator, &SimServer::commandReceived, this, [this](const QString &command) {
+            if (command == TermQuery + "ES,2,2")
+                QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
+        });
+        MessageBoxCatcher boxes;
+
+        acquire();
+
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(graphViews(), before);
+        QVERIFY(!errorTermsButton()->isEnabled());
+        QVERIFY(child<QPushButton>(window, "pushButton_saveCSV")->isEnabled());
+        QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
+    }
+
+    void closingDuringReadingIsClean()
+    {
+        connect(simulator, &SimServer::commandReceived, this, [this](const QString &command) {
+            if (command == TermQuery + "ES,2,2")
+                window->close();
+        });
+        acquire();
+        QVERIFY(!window->isVisible());
+        delete window;
+        window = nullptr;
+    }
+
+private:
+    void acquire() { QTest::mouseClick(errorTermsButton(), Qt::LeftButton); }
+
+    QPushButton *errorTermsButton() const
+    {
+        return child<QPushButton>(window, "pushButton_Error_Terms");
+    }
+
+    static QString queryParameter(const QString &name)
+    {
+        static const QStringList parameters { "ED,1,1", "ED,2,2", "ES,1,1", "ES,2,2",
+                                              "EL,2,1", "EL,1,2", "ER,1,1", "ER,2,2",
+                                              "ET,2,1", "ET,1,2", "EX,2,1", "EX,1,2" };
+        return parameters.at(AllNames.indexOf(name));
+    }
+
+    QStringList comboEntries() const
+    {
+        auto *combo = child<QComboBox>(window, "comboBox_ET");
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i)
+            entries.append(combo->itemText(i));
+        return entries;
+    }
+
+    // The chart views of the six-graph pages, in the order of the terms read.
+    QList<ChartView *> graphViews() const
+    {
+        QList<ChartView *> views;
+        for (const char *page : { "page_first6", "page_next6" }) {
+            QLayout *layout = child<QWidget>(window, page)->layout();
+            for (int i = 0; layout && i < layout->count(); ++i) {
+                if (auto *view = qobject_cast<ChartView *>(layout->itemAt(i)->widget()))
+                    views.append(view);
+            }
+        }
+        return views;
+    }
+
+    QStringList chartTitles() const
+    {
+        QStringList titles;
+        for (ChartView *view : graphViews())
+            titles.append(view->chart()->title());
+        return titles;
+    }
+
+    // "page:row,column" for each view, "xN" added for a row span.
+    QString placedCells() const
+    {
+        QStringList cells;
+        for (ChartView *view : graphViews()) {
+            const int page = view->parentWidget()->objectName() == "page_next6" ? 1 : 0;
+            auto *grid = qobject_cast<QGridLayout *>(view->parentWidget()->layout());
+            int row, column, rowSpan, columnSpan;
+            grid->getItemPosition(grid->indexOf(view), &row, &column, &rowSpan, &columnSpan);
+            cells.append(QStringLiteral("%1:%2,%3%4").arg(page).arg(row).arg(column).arg(
+                    rowSpan > 1 ? QStringLiteral("x%1").arg(rowSpan) : QString()));
+        }
+        return cells.join(QLatin1Char(' '));
+    }
+
+    ChartView *singleView() const
+    {
+        return child<QWidget>(window, "page_singleG")->findChild<ChartView *>();
+    }
+
+    SimServer *simulator = nullptr;
+    MainWindow *window = nullptr;
+};
+
+QTEST_MAIN(tst_Acquisition)
+#include "tst_acquisition.moc"

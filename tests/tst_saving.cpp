@@ -1,0 +1,131 @@
+// The two save buttons of the window, answered through their file dialogs.
+
+#include "app/mainwindow.h"
+#include "simserver.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+class tst_Saving : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(directory.isValid()); }
+
+    void init()
+    {
+        window = new MainWindow;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void cleanup() { delete window; }
+
+    void savesAfterAReading_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("debugOutput");
+        QTest::newRow("CSV") << "pushButton_saveCSV" << "terms.csv"
+                             << "Data written to CSV successfully.";
+        QTest::newRow("PDF") << "pushButton_savePDF" << "terms.pdf" << "Success!";
+    }
+
+    void savesAfterAReading()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, fileName);
+        QFETCH(QString, debugOutput);
+        SimServer simulator;
+        QVERIFY(simulator.listen(QHostAddress::LocalHost, 0));
+        child<QSpinBox>(window, "spinBox_Port")->setValue(simulator.serverPort());
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
+        QTRY_VERIFY(child<QPushButton>(window, "pushButton_Error_Terms")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_Error_Terms"), Qt::LeftButton);
+        const QString path = directory.filePath(fileName);
+        FileDialogAnswer answer(path);
+        DebugCapture debug;
+
+        QTest::mouseClick(child<QPushButton>(window, qPrintable(button)), Qt::LeftButton);
+
+        QCOMPARE(answer.asked, 1);
+        QVERIFY(DebugCapture::messages().contains(debugOutput));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray contents = file.readAll();
+        if (fileName.endsWith(QLatin1String(".csv")))
+            QCOMPARE(contents.count('\n'), 12 * (1 + 1 + 201 + 1));
+        else
+            QVERIFY(contents.startsWith("%PDF"));
+        QVERIFY(child<QTextBrowser>(window, "textBrowser_Log")->toPlainText().contains(path));
+        QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
+    }
+
+    void nothingReadYet()
+    {
+        const QString csv = directory.filePath(QStringLiteral("nothing.csv"));
+        {
+            FileDialogAnswer answer(csv);
+            QTest::mouseClick(child<QPushButton>(window, "pushButton_saveCSV"), Qt::LeftButton);
+        }
+        QCOMPARE(QFile(csv).size(), 0);
+        QVERIFY(QFile::exists(csv));
+
+        const QString pdf = directory.filePath(QStringLiteral("nothing.pdf"));
+        FileDialogAnswer answer(pdf);
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_savePDF"), Qt::LeftButton);
+        QVERIFY(QFile(pdf).size() > 0);
+    }
+
+    void cancelledDialogWritesNothing()
+    {
+        FileDialogAnswer cancel { QString() };
+        DebugCapture debug;
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_saveCSV"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "pushButton_savePDF"), Qt::LeftButton);
+        QCOMPARE(cancel.asked, 2);
+        for (const char *outcome : { "Data written to CSV successfully.", "Failure to write CSV.",
+                                     "Success!", "Failure!" })
+            QVERIFY(!DebugCapture::messages().contains(QLatin1String(outcome)));
+        QCOMPARE(boxes.texts, QStringList());
+    }
+
+    void failureIsReported_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("CSV") << true;
+        QTest::newRow("PDF") << false;
+    }
+
+    void failureIsReported()
+    {
+        QFETCH(bool, csv);
+        // A file dialog does not offer a folder that does not exist, so the writers are
+        // called with one directly.
+        const QString path = directory.filePath(QStringLiteral("missing/folder/file"));
+        MessageBoxCatcher boxes;
+
+        QVERIFY(!(csv ? window->writeCsv(path) : window->writePdf(path)));
+
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Saving \"%1\" failed.").arg(path)),
+                 qPrintable(boxes.texts.first()));
+        QCOMPARE(boxes.parents.first(), window);
+        QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
+        QVERIFY(!QFile::exists(path));
+    }
+
+private:
+    QTemporaryDir directory;
+    MainWindow *window = nullptr;
+};
+
+QTEST_MAIN(tst_Saving)
+#include "tst_saving.moc"
