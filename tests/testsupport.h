@@ -31,8 +31,8 @@ protected:
             titles.append(box->windowTitle());
             formats.append(box->textFormat());
             parents.append(box->parentWidget());
-            QMetaObject::invokeMethod(box, [box] { box->done(QMessageBox::Ok); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -42,7 +42,8 @@ protected:
 class FileDialogAnswer : public QObject
 {
 public:
-    explicit FileDialogAnswer(const QString &fileName) : fileName(fileName)
+    explicit FileDialogAnswer(const QString &fileName)
+        : fileName(fileName)
     {
         qApp->installEventFilter(this);
     }
@@ -58,17 +59,17 @@ protected:
             ++asked;
             const QString name = fileName;
             QMetaObject::invokeMethod(
-                    dialog,
-                    [dialog, name] {
-                        if (name.isEmpty()) {
-                            dialog->reject();
-                            return;
-                        }
-                        dialog->selectFile(name);
-                        // accept() is protected in QFileDialog, but still a slot.
-                        QMetaObject::invokeMethod(dialog, "accept");
-                    },
-                    Qt::QueuedConnection);
+                dialog,
+                [dialog, name] {
+                    if (name.isEmpty()) {
+                        dialog->reject();
+                        return;
+                    }
+                    dialog->selectFile(name);
+                    // accept() is protected in QFileDialog, but still a slot.
+                    QMetaObject::invokeMethod(dialog, "accept");
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -104,8 +105,7 @@ private:
 };
 
 // A widget of the window by its object name; fails the test when there is none.
-template<typename T>
-T *child(const QObject *parent, const char *name)
+template<typename T> T *child(const QObject *parent, const char *name)
 {
     T *found = parent->findChild<T *>(QLatin1String(name));
     if (!found)

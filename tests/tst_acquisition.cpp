@@ -75,21 +75,21 @@ private slots:
         QTest::addColumn<int>("progress"); // follows the catalogue position of the last term
 
         QTest::newRow("full two-port")
-                << "CAL ON,F2,SOLT" << AllNames
-                << "0:1,0 0:2,0 0:1,1 0:2,1 0:1,2 0:2,2 1:1,0 1:2,0 1:1,1 1:2,1 1:1,2 1:2,2"
-                << true << 96;
+            << "CAL ON,F2,SOLT" << AllNames
+            << "0:1,0 0:2,0 0:1,1 0:2,1 0:1,2 0:2,2 1:1,0 1:2,0 1:1,1 1:2,1 1:1,2 1:2,2" << true
+            << 96;
         QTest::newRow("one-port") << "CAL ON,F1,SOL" << OnePortNames << "0:1,0 0:2,0 0:1,1x2"
                                   << false << 56;
-        QTest::newRow("one-path") << "CAL ON,OP,SOLR" << OnePathNames
-                                  << "0:1,0 0:2,0 0:1,1 0:2,1" << false << 72;
+        QTest::newRow("one-path") << "CAL ON,OP,SOLR" << OnePathNames << "0:1,0 0:2,0 0:1,1 0:2,1"
+                                  << false << 72;
         QTest::newRow("one-port wins over one-path")
-                << "CAL ON,OP F1,X" << OnePortNames << "0:1,0 0:2,0 0:1,1x2" << false << 56;
+            << "CAL ON,OP F1,X" << OnePortNames << "0:1,0 0:2,0 0:1,1x2" << false << 56;
         QTest::newRow("full and one-port laid out by the terms read")
-                << "CAL ON,F2 F1,X" << OnePortNames << "0:1,0 0:2,0 0:1,1x2" << false << 56;
+            << "CAL ON,F2 F1,X" << OnePortNames << "0:1,0 0:2,0 0:1,1x2" << false << 56;
         QTest::newRow("unknown kind reads and places all twelve")
-                << "CAL ON,TRL,X" << AllNames
-                << "0:1,0 0:2,0 0:1,1 0:2,1 0:1,2 0:2,2 1:1,0 1:2,0 1:1,1 1:2,1 1:1,2 1:2,2"
-                << true << 96;
+            << "CAL ON,TRL,X" << AllNames
+            << "0:1,0 0:2,0 0:1,1 0:2,1 0:1,2 0:2,2 1:1,0 1:2,0 1:1,1 1:2,1 1:1,2 1:2,2" << true
+            << 96;
     }
 
     void readsWhatTheCalibrationProvides()
@@ -149,8 +149,9 @@ private slots:
 
         acquire();
 
-        QCOMPARE(boxes.texts, QStringList { "No calibration data.\n\nPlease calibrate your VNA or "
-                                            "recall a STATEfile with calibration on the VNA software." });
+        QCOMPARE(boxes.texts,
+                 QStringList { "No calibration data.\n\nPlease calibrate your VNA or "
+                               "recall a STATEfile with calibration on the VNA software." });
         QCOMPARE(boxes.parents.first(), window);
         QCOMPARE(simulator->receivedCommands().size(), 4); // no term was asked for
         QCOMPARE(comboEntries(), QStringList());
@@ -237,7 +238,8 @@ private slots:
         acquire();
 
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts.first().contains(TermQuery + "ES,1,1"), qPrintable(boxes.texts.first()));
+        QVERIFY2(boxes.texts.first().contains(TermQuery + "ES,1,1"),
+                 qPrintable(boxes.texts.first()));
         QCOMPARE(graphViews(), before);
         QCOMPARE(comboEntries(), AllNames);
         QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
@@ -352,8 +354,11 @@ private:
             auto *grid = qobject_cast<QGridLayout *>(view->parentWidget()->layout());
             int row, column, rowSpan, columnSpan;
             grid->getItemPosition(grid->indexOf(view), &row, &column, &rowSpan, &columnSpan);
-            cells.append(QStringLiteral("%1:%2,%3%4").arg(page).arg(row).arg(column).arg(
-                    rowSpan > 1 ? QStringLiteral("x%1").arg(rowSpan) : QString()));
+            cells.append(QStringLiteral("%1:%2,%3%4")
+                             .arg(page)
+                             .arg(row)
+                             .arg(column)
+                             .arg(rowSpan > 1 ? QStringLiteral("x%1").arg(rowSpan) : QString()));
         }
         return cells.join(QLatin1Char(' '));
     }

@@ -8,7 +8,8 @@
 Q_DECLARE_METATYPE(std::optional<QLineF>)
 
 // Checks the callout's text and placement rules without painting.
-class TestCalloutGeometry : public QObject {
+class TestCalloutGeometry : public QObject
+{
     Q_OBJECT
 
 private slots:

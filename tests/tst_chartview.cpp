@@ -37,7 +37,8 @@ QByteArray describe(double actual, double expected)
 
 // Drives a chart view with synthetic input and the series' signals, and observes it through
 // the axis ranges and the callouts on the chart.
-class TestChartView : public QObject {
+class TestChartView : public QObject
+{
     Q_OBJECT
 
 private slots:

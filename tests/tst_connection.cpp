@@ -76,13 +76,13 @@ private slots:
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("shown");
         QTest::newRow("points unformatted")
-                << 7 << "401" << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?" } << "401\n";
+            << 7 << "401" << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?" } << "401\n";
         QTest::newRow("start frequency")
-                << 5 << "2e9" << QStringList { "SENS:FREQ:STAR 2e9", "SENS:FREQ:STAR?" } << "2GHz";
+            << 5 << "2e9" << QStringList { "SENS:FREQ:STAR 2e9", "SENS:FREQ:STAR?" } << "2GHz";
         QTest::newRow("refused value shows what the instrument kept")
-                << 6 << "1" << QStringList { "SENS:FREQ:STOP 1", "SENS:FREQ:STOP?" } << "9GHz";
+            << 6 << "1" << QStringList { "SENS:FREQ:STOP 1", "SENS:FREQ:STOP?" } << "9GHz";
         QTest::newRow("IF bandwidth")
-                << 8 << "300" << QStringList { "SENS:BAND 300", "SENS:BAND?" } << "300Hz";
+            << 8 << "300" << QStringList { "SENS:BAND 300", "SENS:BAND?" } << "300Hz";
     }
 
     void editingSendsTheSettingAndShowsItsReadBack()
@@ -197,8 +197,8 @@ private slots:
                                  << "The connection was refused.\n\nPlease make sure the Socket "
                                     "Server is ON\nand check the IP Address and Port settings.";
         QTest::newRow("host not found")
-                << "no-such-host.invalid" << true
-                << "The server was not found.\n\nPlease check the IP Address and Port settings.";
+            << "no-such-host.invalid" << true
+            << "The server was not found.\n\nPlease check the IP Address and Port settings.";
     }
 
     void failedAttempts()
@@ -257,7 +257,8 @@ private:
     {
         const bool connected = state == Connected;
         QLabel *status = window->statusBar()->findChildren<QLabel *>().first();
-        QCOMPARE(status->text(), connected ? QStringLiteral("CONNECTED") : QStringLiteral("DISCONNECTED"));
+        QCOMPARE(status->text(),
+                 connected ? QStringLiteral("CONNECTED") : QStringLiteral("DISCONNECTED"));
         QCOMPARE(child<QPushButton>(window, "pushButton_Connect")->text(),
                  connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
         QVERIFY(child<QGroupBox>(window, "groupBox_Server")->isEnabled());

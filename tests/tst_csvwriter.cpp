@@ -51,21 +51,21 @@ private slots:
         const double inf = std::numeric_limits<double>::infinity();
         QTest::newRow("8.5 GHz in MHz") << 8500.0 << QByteArray("8500") << QByteArray("8500");
         QTest::newRow("300 kHz in MHz") << 0.3 << QByteArray("0.3") << QByteArray("0.3");
-        QTest::newRow("small negative") << -0.000071 << QByteArray("-7.1e-05")
-                                        << QByteArray("-7.1e-05");
-        QTest::newRow("seven digits kept") << 1234567.0 << QByteArray("1234567")
-                                           << QByteArray("1.23457e+06");
-        QTest::newRow("fine frequency") << 1000.125 << QByteArray("1000.125")
-                                        << QByteArray("1000.12");
-        QTest::newRow("full precision") << 0.1 + 0.2 << QByteArray("0.30000000000000004")
-                                        << QByteArray("0.3");
+        QTest::newRow("small negative")
+            << -0.000071 << QByteArray("-7.1e-05") << QByteArray("-7.1e-05");
+        QTest::newRow("seven digits kept")
+            << 1234567.0 << QByteArray("1234567") << QByteArray("1.23457e+06");
+        QTest::newRow("fine frequency")
+            << 1000.125 << QByteArray("1000.125") << QByteArray("1000.12");
+        QTest::newRow("full precision")
+            << 0.1 + 0.2 << QByteArray("0.30000000000000004") << QByteArray("0.3");
         QTest::newRow("a third") << 1.0 / 3 << QByteArray("0.3333333333333333")
                                  << QByteArray("0.333333");
         QTest::newRow("large exponent") << 1.5e20 << QByteArray("1.5e+20") << QByteArray("1.5e+20");
         QTest::newRow("minus infinity") << -inf << QByteArray("-inf") << QByteArray("-inf");
         QTest::newRow("infinity") << inf << QByteArray("inf") << QByteArray("inf");
-        QTest::newRow("not a number") << -std::numeric_limits<double>::quiet_NaN()
-                                      << QByteArray("nan") << QByteArray("nan");
+        QTest::newRow("not a number")
+            << -std::numeric_limits<double>::quiet_NaN() << QByteArray("nan") << QByteArray("nan");
         QTest::newRow("zero") << 0.0 << QByteArray("0") << QByteArray("0");
     }
 
@@ -92,18 +92,18 @@ private slots:
 
     void twoTermFile()
     {
-        const TermData first = term({ 1000, 1500, 2000 },
-                                    { { 0.00512, -0.00561 }, { -0.0087, 0.0081 },
-                                      { 0.0123, 0.00045 } });
-        const TermData second = term({ 1000, 1500, 2000 },
-                                     { { 0.0031, 0.0022 }, { -0.0049, -0.0105 },
-                                       { 7.1e-05, -0.0203 } });
+        const TermData first
+            = term({ 1000, 1500, 2000 },
+                   { { 0.00512, -0.00561 }, { -0.0087, 0.0081 }, { 0.0123, 0.00045 } });
+        const TermData second
+            = term({ 1000, 1500, 2000 },
+                   { { 0.0031, 0.0022 }, { -0.0049, -0.0105 }, { 7.1e-05, -0.0203 } });
         const QString fileName = directory.filePath(QStringLiteral("two.csv"));
         QList<int> progress;
 
         const SaveResult result = CsvWriter::save(
-                fileName, { { "Directivity Port 1", &first }, { "Directivity Port 2", &second } },
-                [&](int index) { progress.append(index); });
+            fileName, { { "Directivity Port 1", &first }, { "Directivity Port 2", &second } },
+            [&](int index) { progress.append(index); });
 
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(readAll(fileName),
@@ -126,7 +126,7 @@ private slots:
     {
         const TermData data = term({ 1, 2 }, { { 0, 0 }, { 1, 0 } });
         QVERIFY(CsvWriter::formatBlock({ "Forward Isolation", &data })
-                        .contains("\n1,-inf,,0,0\n2,0,,1,0\n"));
+                    .contains("\n1,-inf,,0,0\n2,0,,1,0\n"));
     }
 
     void fineSweepKeepsEveryFrequency()
@@ -138,8 +138,8 @@ private slots:
             data.complexValues.append({ 0.01, -0.02 });
             data.valuesDb.append(magnitudeDb(0.01, -0.02));
         }
-        const QList<QByteArray> lines =
-                CsvWriter::formatBlock({ "Directivity Port 1", &data }).split('\n');
+        const QList<QByteArray> lines
+            = CsvWriter::formatBlock({ "Directivity Port 1", &data }).split('\n');
         QCOMPARE(lines.size(), 2 + 16001 + 2);
         for (int i = 0; i <= 16000; ++i)
             QCOMPARE(lines.at(2 + i).split(',').first().toDouble(), data.frequenciesMHz.at(i));
@@ -173,7 +173,7 @@ private slots:
         QTest::addColumn<QVector<QPointF>>("complex");
         QTest::newRow("no points") << QVector<double> {} << QVector<QPointF> {};
         QTest::newRow("fewer values than frequencies")
-                << QVector<double> { 1, 2 } << QVector<QPointF> { { 1, 0 } };
+            << QVector<double> { 1, 2 } << QVector<QPointF> { { 1, 0 } };
     }
 
     void failureLeavesTheOldFile()
@@ -185,11 +185,12 @@ private slots:
         const QString fileName = directory.filePath(QStringLiteral("kept.csv"));
         writeOld(fileName);
 
-        const SaveResult result =
-                CsvWriter::save(fileName, { { "Directivity Port 1", &good }, { "Load Match Port 1", &bad } });
+        const SaveResult result = CsvWriter::save(
+            fileName, { { "Directivity Port 1", &good }, { "Load Match Port 1", &bad } });
 
         QVERIFY(!result.ok);
-        QVERIFY2(result.error.contains(QLatin1String("Load Match Port 1")), qPrintable(result.error));
+        QVERIFY2(result.error.contains(QLatin1String("Load Match Port 1")),
+                 qPrintable(result.error));
         QCOMPARE(readAll(fileName), QByteArray("old contents\n"));
     }
 
@@ -197,7 +198,7 @@ private slots:
     {
         const TermData good = term({ 1, 2 }, { { 1, 0 }, { 0.5, 0 } });
         const SaveResult result = CsvWriter::save(
-                directory.filePath(QStringLiteral("missing/folder/x.csv")), { { "x", &good } });
+            directory.filePath(QStringLiteral("missing/folder/x.csv")), { { "x", &good } });
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
     }

@@ -37,16 +37,16 @@ private slots:
         QTest::addColumn<int>("frequencies");
         QTest::addColumn<int>("values");
         QTest::addColumn<bool>("chart");
-        QTest::newRow("three: the sweep") << QStringList { Start, Stop, Frequencies } << 3 << 0
-                                          << false;
+        QTest::newRow("three: the sweep")
+            << QStringList { Start, Stop, Frequencies } << 3 << 0 << false;
         QTest::newRow("four: the data reply alone is not used")
-                << QStringList { Start, Stop, Frequencies, Data } << 3 << 0 << false;
+            << QStringList { Start, Stop, Frequencies, Data } << 3 << 0 << false;
         QTest::newRow("five: data and chart")
-                << QStringList { Start, Stop, Frequencies, Data, "Directivity Port 1" } << 3 << 3
-                << true;
+            << QStringList { Start, Stop, Frequencies, Data, "Directivity Port 1" } << 3 << 3
+            << true;
         QTest::newRow("two: nothing") << QStringList { Start, Stop } << 0 << 0 << false;
         QTest::newRow("six: nothing")
-                << QStringList { Start, Stop, Frequencies, Data, "x", "y" } << 0 << 0 << false;
+            << QStringList { Start, Stop, Frequencies, Data, "x", "y" } << 0 << 0 << false;
     }
 
     void madeFromItsTexts()
@@ -120,8 +120,7 @@ private slots:
 
         QCOMPARE(term.chartView(), view);
         QCOMPARE(view->chart()->title(), QStringLiteral("Source Match Port 1"));
-        QCOMPARE(term.series()->pointsVector(),
-                 (QVector<QPointF> { { 2000, 0 }, { 4000, -60 } }));
+        QCOMPARE(term.series()->pointsVector(), (QVector<QPointF> { { 2000, 0 }, { 4000, -60 } }));
         QCOMPARE(axis(term, Qt::Horizontal)->min(), 2000.0);
         QCOMPARE(axis(term, Qt::Vertical)->min(), -60.0);
         QCOMPARE(axis(term, Qt::Vertical)->max(), 0.0);
@@ -148,7 +147,8 @@ private slots:
         QFETCH(QString, data);
         ErrorTerm term({ Start, Stop, Frequencies, Data, QStringLiteral("Directivity Port 1") });
 
-        term.updateFromReplies({ Start, Stop, frequencies, data, QStringLiteral("Load Match Port 2") });
+        term.updateFromReplies(
+            { Start, Stop, frequencies, data, QStringLiteral("Load Match Port 2") });
 
         QCOMPARE(term.chartView()->chart()->title(), QStringLiteral("Load Match Port 2"));
         QCOMPARE(term.series()->count(), 0);
@@ -159,7 +159,8 @@ private slots:
     {
         ErrorTerm term({ Start, Stop, Frequencies });
         QVERIFY(!term.chartView());
-        term.updateFromReplies({ Start, Stop, Frequencies, Data, QStringLiteral("Forward Isolation") });
+        term.updateFromReplies(
+            { Start, Stop, Frequencies, Data, QStringLiteral("Forward Isolation") });
         QVERIFY(term.chartView());
         QCOMPARE(term.chartView()->chart()->title(), QStringLiteral("Forward Isolation"));
         QCOMPARE(term.series()->count(), 3);

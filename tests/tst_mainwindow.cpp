@@ -5,11 +5,11 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
-#include <QRegularExpression>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -77,31 +77,30 @@ private slots:
         QTest::addColumn<QString>("tab");
 
         QTest::newRow("settings icon opens settings")
-                << QStringList { "pushButton_settings" } << 2 << "pushButton_setup";
+            << QStringList { "pushButton_settings" } << 2 << "pushButton_setup";
         QTest::newRow("settings icon again returns")
-                << QStringList { "pushButton_settings", "pushButton_settings" } << 0
-                << "pushButton_intro";
+            << QStringList { "pushButton_settings", "pushButton_settings" } << 0
+            << "pushButton_intro";
         QTest::newRow("BACK on settings returns")
-                << QStringList { "pushButton_settings", "pushButton_back" } << 0
-                << "pushButton_intro";
+            << QStringList { "pushButton_settings", "pushButton_back" } << 0 << "pushButton_intro";
         QTest::newRow("info page highlights no tab")
-                << QStringList { "pushButton_info" } << 3 << QString();
+            << QStringList { "pushButton_info" } << 3 << QString();
         QTest::newRow("info then settings keeps where the user came from")
-                << QStringList { "pushButton_ET", "pushButton_info", "pushButton_settings",
-                                 "pushButton_settings" }
-                << 1 << "pushButton_ET";
+            << QStringList { "pushButton_ET", "pushButton_info", "pushButton_settings",
+                             "pushButton_settings" }
+            << 1 << "pushButton_ET";
         QTest::newRow("BACK on info returns to graphs")
-                << QStringList { "pushButton_ET", "pushButton_info", "pushButton_back" } << 1
-                << "pushButton_ET";
+            << QStringList { "pushButton_ET", "pushButton_info", "pushButton_back" } << 1
+            << "pushButton_ET";
         QTest::newRow("BACK on graphs goes to introduction")
-                << QStringList { "pushButton_settings", "pushButton_ET", "pushButton_back" } << 0
-                << "pushButton_intro";
+            << QStringList { "pushButton_settings", "pushButton_ET", "pushButton_back" } << 0
+            << "pushButton_intro";
         QTest::newRow("setup tab toggles like the icon")
-                << QStringList { "pushButton_ET", "pushButton_setup", "pushButton_setup" } << 1
-                << "pushButton_ET";
+            << QStringList { "pushButton_ET", "pushButton_setup", "pushButton_setup" } << 1
+            << "pushButton_ET";
         QTest::newRow("tab pressed many times")
-                << QStringList { "pushButton_ET", "pushButton_ET", "pushButton_ET" } << 1
-                << "pushButton_ET";
+            << QStringList { "pushButton_ET", "pushButton_ET", "pushButton_ET" } << 1
+            << "pushButton_ET";
     }
 
     void navigation()
@@ -153,7 +152,7 @@ private slots:
         const QStringList lines = log->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 3);
         const QRegularExpression stamp(
-                QStringLiteral("^(0[1-9]|1[0-2]):[0-5]\\d:[0-5]\\d\\.\\d{3} (AM|PM): "));
+            QStringLiteral("^(0[1-9]|1[0-2]):[0-5]\\d:[0-5]\\d\\.\\d{3} (AM|PM): "));
         QVERIFY2(stamp.match(lines.at(0)).hasMatch(), qPrintable(lines.at(0)));
         QVERIFY(lines.at(0).endsWith(QLatin1String(": *IDN?")));
         QCOMPARE(lines.at(1), QString());
@@ -187,7 +186,8 @@ private slots:
                      (QStringList { "DISCONNECTING", "EXITING APPLICATION" }));
         }
         QTest::qWait(50);
-        QVERIFY(!child<QTextBrowser>(window, "textBrowser_Log")->toPlainText().contains("CONNECTED"));
+        QVERIFY(
+            !child<QTextBrowser>(window, "textBrowser_Log")->toPlainText().contains("CONNECTED"));
     }
 
 private:
@@ -195,8 +195,10 @@ private:
     {
         QString highlighted;
         for (int i = 0; i < 3; ++i) {
-            const bool tab = child<QPushButton>(window, Tabs[i])->styleSheet().startsWith(TabHighlight);
-            const bool caption = child<QLabel>(window, Captions[i])->styleSheet() == CaptionHighlight;
+            const bool tab
+                = child<QPushButton>(window, Tabs[i])->styleSheet().startsWith(TabHighlight);
+            const bool caption
+                = child<QLabel>(window, Captions[i])->styleSheet() == CaptionHighlight;
             if (tab != caption)
                 return QStringLiteral("tab and caption disagree");
             if (tab)

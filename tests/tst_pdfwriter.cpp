@@ -20,11 +20,18 @@ using namespace QtCharts;
 
 namespace {
 
-const QStringList Names { "Directivity Port 1", "Source Match Port 1", "Reflection Tracking Port 1",
-                          "Directivity Port 2", "Source Match Port 2", "Load Match Port 1",
-                          "Load Match Port 2", "Reflection Tracking Port 2",
-                          "Forward Transmission Tracking", "Reverse Transmission Tracking",
-                          "Forward Isolation", "Reverse Isolation" };
+const QStringList Names { "Directivity Port 1",
+                          "Source Match Port 1",
+                          "Reflection Tracking Port 1",
+                          "Directivity Port 2",
+                          "Source Match Port 2",
+                          "Load Match Port 1",
+                          "Load Match Port 2",
+                          "Reflection Tracking Port 2",
+                          "Forward Transmission Tracking",
+                          "Reverse Transmission Tracking",
+                          "Forward Isolation",
+                          "Reverse Isolation" };
 
 QString tool(const QString &name, const QStringList &arguments)
 {
@@ -51,9 +58,9 @@ int pageCount(const QString &pdf)
 QRectF inkedArea(const QString &pdf, int page, const QString &workDirectory)
 {
     const QString base = workDirectory + QStringLiteral("/page");
-    tool(QStringLiteral("pdftoppm"), { "-r", "40", "-png", "-singlefile", "-f",
-                                       QString::number(page), "-l", QString::number(page), pdf,
-                                       base });
+    tool(QStringLiteral("pdftoppm"),
+         { "-r", "40", "-png", "-singlefile", "-f", QString::number(page), "-l",
+           QString::number(page), pdf, base });
     const QImage image(base + QStringLiteral(".png"));
     if (image.isNull())
         return {};
@@ -82,8 +89,8 @@ private slots:
         terms.clear();
         for (const QString &name : Names) {
             terms.push_back(std::make_unique<ErrorTerm>(
-                    QStringList { "1000000000\n", "3000000000\n", "1e9,2e9,3e9\n",
-                                  "0.1,0,0.01,0.02,0.03,0.04\n", name }));
+                QStringList { "1000000000\n", "3000000000\n", "1e9,2e9,3e9\n",
+                              "0.1,0,0.01,0.02,0.03,0.04\n", name }));
         }
     }
 
@@ -142,8 +149,8 @@ private slots:
         const QSizeF shown = terms[0]->chartView()->chart()->size();
         const QRectF first = inkedArea(pdf, 1, directory.path());
         const double pageAspect = 842.0 / 595.0;
-        QVERIFY(qAbs(first.height() * pageAspect / first.width()
-                     - shown.height() / shown.width()) < 0.05);
+        QVERIFY(qAbs(first.height() * pageAspect / first.width() - shown.height() / shown.width())
+                < 0.05);
         QVERIFY(!terms[1]->chartView()->isVisible());
     }
 
@@ -169,8 +176,8 @@ private slots:
             file.write("old");
         }
         ErrorTerm chartless({ "1", "2", "3" });
-        const SaveResult result =
-                PdfWriter::save(pdf, { terms[0]->chartView(), chartless.chartView() });
+        const SaveResult result
+            = PdfWriter::save(pdf, { terms[0]->chartView(), chartless.chartView() });
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QFile file(pdf);
@@ -180,8 +187,8 @@ private slots:
 
     void unwritablePathFails()
     {
-        const SaveResult result =
-                PdfWriter::save(directory.filePath(QStringLiteral("no/such/dir.pdf")), {});
+        const SaveResult result
+            = PdfWriter::save(directory.filePath(QStringLiteral("no/such/dir.pdf")), {});
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
     }

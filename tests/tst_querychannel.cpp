@@ -123,11 +123,14 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("chunks");
         QTest::addColumn<QString>("reply");
         QTest::newRow("line feed in the last chunk")
-                << QList<QByteArray> { "1.5,", "2.5", ",3.5\n" } << "1.5,2.5,3.5\n";
+            << QList<QByteArray> { "1.5,", "2.5", ",3.5\n" } << "1.5,2.5,3.5\n";
         QTest::newRow("zero byte drops the rest of its chunk")
-                << QList<QByteArray> { QByteArray("AB\0junk\n", 8), "CD\n" } << "ABCD\n";
+            << QList<QByteArray> { QByteArray("AB\0junk\n", 8), "CD\n" } << "ABCD\n";
         QTest::newRow("multi-byte character split between chunks")
-                << QList<QByteArray> { "35 \xC2", "\xB0" "C\n" } << QStringLiteral("35 \u00B0C\n");
+            << QList<QByteArray> { "35 \xC2",
+                                   "\xB0"
+                                   "C\n" }
+            << QStringLiteral("35 \u00B0C\n");
     }
 
     void chunksMakeOneReply()
@@ -152,8 +155,7 @@ private slots:
         server->answerInTurn([](const QByteArray &line) {
             return line == "SILENT?" ? QByteArray() : echoReply(line);
         });
-        QCOMPARE(channel->query(QStringLiteral("SILENT?")).status,
-                 QueryResult::Status::TimedOut);
+        QCOMPARE(channel->query(QStringLiteral("SILENT?")).status, QueryResult::Status::TimedOut);
         // The line is clear again for the next query.
         QCOMPARE(channel->query(QStringLiteral("NEXT?")).reply, QStringLiteral("next-reply\n"));
     }
@@ -222,8 +224,7 @@ private slots:
     {
         socket->abort();
         QSignalSpy sent(channel, &QueryChannel::commandSent);
-        QCOMPARE(channel->query(QStringLiteral("*IDN?")).status,
-                 QueryResult::Status::NotConnected);
+        QCOMPARE(channel->query(QStringLiteral("*IDN?")).status, QueryResult::Status::NotConnected);
         QVERIFY(!channel->post(QStringLiteral("*IDN?")));
         QCOMPARE(sent.size(), 0);
     }

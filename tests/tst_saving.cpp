@@ -32,9 +32,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("debugOutput");
-        QTest::newRow("CSV") << "pushButton_saveCSV" << "terms.csv"
+        QTest::newRow("CSV") << "pushButton_saveCSV"
+                             << "terms.csv"
                              << "Data written to CSV successfully.";
-        QTest::newRow("PDF") << "pushButton_savePDF" << "terms.pdf" << "Success!";
+        QTest::newRow("PDF") << "pushButton_savePDF"
+                             << "terms.pdf"
+                             << "Success!";
     }
 
     void savesAfterAReading()

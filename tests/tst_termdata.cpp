@@ -25,10 +25,15 @@ private slots:
         QTest::addColumn<QString>("stop");
         QTest::addColumn<double>("startMHz");
         QTest::addColumn<double>("stopMHz");
-        QTest::newRow("ordinary") << "100000000\n" << "8500000000\n" << 100.0 << 8500.0;
-        QTest::newRow("stop at the floor is zero") << "100000" << "200000" << 0.1 << 0.0;
-        QTest::newRow("stop just above the floor") << "100000" << "200001" << 0.1 << 0.200001;
-        QTest::newRow("unreadable keeps the old values") << "ERR\n" << "" << 1.0 << 2.0;
+        QTest::newRow("ordinary") << "100000000\n"
+                                  << "8500000000\n"
+                                  << 100.0 << 8500.0;
+        QTest::newRow("stop at the floor is zero") << "100000"
+                                                   << "200000" << 0.1 << 0.0;
+        QTest::newRow("stop just above the floor") << "100000"
+                                                   << "200001" << 0.1 << 0.200001;
+        QTest::newRow("unreadable keeps the old values") << "ERR\n"
+                                                         << "" << 1.0 << 2.0;
     }
 
     void sweepLimits()
@@ -77,17 +82,20 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<Doubles>("db");
         QTest::addColumn<QVector<QPointF>>("complex");
-        QTest::newRow("two values")
-                << "0.6,0.8,0.03,0.04\n" << true << Doubles { 0, 20 * std::log10(0.05) }
-                << QVector<QPointF> { { 0.6, 0.8 }, { 0.03, 0.04 } };
+        QTest::newRow("two values") << "0.6,0.8,0.03,0.04\n"
+                                    << true << Doubles { 0, 20 * std::log10(0.05) }
+                                    << QVector<QPointF> { { 0.6, 0.8 }, { 0.03, 0.04 } };
         QTest::newRow("odd count drops the last real part")
-                << "0.6,0.8,0.5\n" << true << Doubles { 0 } << QVector<QPointF> { { 0.6, 0.8 } };
+            << "0.6,0.8,0.5\n"
+            << true << Doubles { 0 } << QVector<QPointF> { { 0.6, 0.8 } };
         QTest::newRow("zero is minus infinity")
-                << "0,0,1,0\n" << true << Doubles { -std::numeric_limits<double>::infinity(), 0 }
-                << QVector<QPointF> { { 0, 0 }, { 1, 0 } };
+            << "0,0,1,0\n"
+            << true << Doubles { -std::numeric_limits<double>::infinity(), 0 }
+            << QVector<QPointF> { { 0, 0 }, { 1, 0 } };
         QTest::newRow("empty reply") << "" << false << Doubles {} << QVector<QPointF> {};
         QTest::newRow("bad field keeps nothing, not even the values before it")
-                << "0.6,0.8,ERR,0.04\n" << false << Doubles {} << QVector<QPointF> {};
+            << "0.6,0.8,ERR,0.04\n"
+            << false << Doubles {} << QVector<QPointF> {};
     }
 
     void complexPairs()
@@ -136,18 +144,26 @@ private slots:
         QTest::addColumn<bool>("off");
         QTest::addColumn<QVector<int>>("read");
         const QVector<int> all { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
-        QTest::newRow("off") << "CAL OFF\n" << "CAL OFF" << true << all;
-        QTest::newRow("off without line feed is a field")
-                << "CAL OFF,F2,X\n" << "F2" << false << all;
-        QTest::newRow("full two-port") << "CAL ON,F2,SOLT\n" << "F2" << false << all;
-        QTest::newRow("one-port") << "CAL ON,F1,SOL\n" << "F1" << false << QVector<int> { 0, 2, 6 };
-        QTest::newRow("one-path") << "CAL ON,OP,SOLR\n" << "OP" << false
-                                  << QVector<int> { 0, 2, 6, 8 };
-        QTest::newRow("F1 wins over OP") << "CAL ON,OP F1\n" << "OP F1\n" << false
-                                         << QVector<int> { 0, 2, 6 };
-        QTest::newRow("unknown kind reads all") << "CAL ON,TRL\n" << "TRL\n" << false << all;
-        QTest::newRow("single field") << "CAL ON\n" << "" << true << all;
-        QTest::newRow("nothing") << "" << "" << true << all;
+        QTest::newRow("off") << "CAL OFF\n"
+                             << "CAL OFF" << true << all;
+        QTest::newRow("off without line feed is a field") << "CAL OFF,F2,X\n"
+                                                          << "F2" << false << all;
+        QTest::newRow("full two-port") << "CAL ON,F2,SOLT\n"
+                                       << "F2" << false << all;
+        QTest::newRow("one-port") << "CAL ON,F1,SOL\n"
+                                  << "F1" << false << QVector<int> { 0, 2, 6 };
+        QTest::newRow("one-path") << "CAL ON,OP,SOLR\n"
+                                  << "OP" << false << QVector<int> { 0, 2, 6, 8 };
+        QTest::newRow("F1 wins over OP") << "CAL ON,OP F1\n"
+                                         << "OP F1\n"
+                                         << false << QVector<int> { 0, 2, 6 };
+        QTest::newRow("unknown kind reads all") << "CAL ON,TRL\n"
+                                                << "TRL\n"
+                                                << false << all;
+        QTest::newRow("single field") << "CAL ON\n"
+                                      << "" << true << all;
+        QTest::newRow("nothing") << ""
+                                 << "" << true << all;
     }
 
     void calibrationState()
@@ -166,13 +182,15 @@ private slots:
     {
         const Catalogue &catalogue = errorTermCatalogue();
         QCOMPARE(catalogue.size(), 12);
-        QCOMPARE(catalogue.at(0), qMakePair(QStringLiteral("SENS1:CORR:COEF:DATA? ED,1,1"),
-                                            QStringLiteral("Directivity Port 1")));
+        QCOMPARE(catalogue.at(0),
+                 qMakePair(QStringLiteral("SENS1:CORR:COEF:DATA? ED,1,1"),
+                           QStringLiteral("Directivity Port 1")));
         QCOMPARE(catalogue.at(4).first, QStringLiteral("SENS1:CORR:COEF:DATA? EL,2,1"));
         QCOMPARE(catalogue.at(4).second, QStringLiteral("Load Match Port 1"));
         QCOMPARE(catalogue.at(8).second, QStringLiteral("Forward Transmission Tracking"));
-        QCOMPARE(catalogue.at(11), qMakePair(QStringLiteral("SENS1:CORR:COEF:DATA? EX,1,2"),
-                                             QStringLiteral("Reverse Isolation")));
+        QCOMPARE(catalogue.at(11),
+                 qMakePair(QStringLiteral("SENS1:CORR:COEF:DATA? EX,1,2"),
+                           QStringLiteral("Reverse Isolation")));
     }
 
     void yAxisRange_data()
@@ -203,13 +221,11 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("cells"); // page:row,column[xrowspan] per term
         QTest::addColumn<bool>("secondPage");
-        QTest::newRow("one-port: third term over two rows")
-                << 3 << "0:1,0 0:2,0 0:1,1x2" << false;
+        QTest::newRow("one-port: third term over two rows") << 3 << "0:1,0 0:2,0 0:1,1x2" << false;
         QTest::newRow("one-path: two by two") << 4 << "0:1,0 0:2,0 0:1,1 0:2,1" << false;
         QTest::newRow("full two-port")
-                << 12
-                << "0:1,0 0:2,0 0:1,1 0:2,1 0:1,2 0:2,2 1:1,0 1:2,0 1:1,1 1:2,1 1:1,2 1:2,2"
-                << true;
+            << 12 << "0:1,0 0:2,0 0:1,1 0:2,1 0:1,2 0:2,2 1:1,0 1:2,0 1:1,1 1:2,1 1:1,2 1:2,2"
+            << true;
     }
 
     void graphCells()
@@ -220,12 +236,12 @@ private slots:
         QStringList described;
         for (const GraphCell &cell : ::graphCells(count)) {
             QCOMPARE(cell.columnSpan, 1);
-            described.append(QStringLiteral("%1:%2,%3%4")
-                                     .arg(cell.page)
-                                     .arg(cell.row)
-                                     .arg(cell.column)
-                                     .arg(cell.rowSpan > 1 ? QStringLiteral("x%1").arg(cell.rowSpan)
-                                                           : QString()));
+            described.append(
+                QStringLiteral("%1:%2,%3%4")
+                    .arg(cell.page)
+                    .arg(cell.row)
+                    .arg(cell.column)
+                    .arg(cell.rowSpan > 1 ? QStringLiteral("x%1").arg(cell.rowSpan) : QString()));
         }
         QCOMPARE(described.join(QLatin1Char(' ')), cells);
         QCOMPARE(usesSecondPage(count), secondPage);

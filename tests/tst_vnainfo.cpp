@@ -15,35 +15,35 @@ private slots:
         QTest::addColumn<QStringList>("shown"); // type, model, serial, version, demo mode
 
         QTest::newRow("listed model")
-                << "Quorvin, Z427, 21045123, 21.1.1\n"
-                << QStringList { "Kelvo", "Z427", "21045123", "21.1.1\n", "OFF" };
+            << "Quorvin, Z427, 21045123, 21.1.1\n"
+            << QStringList { "Kelvo", "Z427", "21045123", "21.1.1\n", "OFF" };
         QTest::newRow("model with inner blank")
-                << "Quorvin, KOZSEL HZ4977/4, 1, 2\n"
-                << QStringList { "Mirrow", "KOZSELHZ4977/4", "1", "2\n", "OFF" };
+            << "Quorvin, KOZSEL HZ4977/4, 1, 2\n"
+            << QStringList { "Mirrow", "KOZSELHZ4977/4", "1", "2\n", "OFF" };
         QTest::newRow("model with hyphen and slash")
-                << "Quorvin, KOZSEL-972/4, 2, 3\n"
-                << QStringList { "Ostin", "KOZSEL-972/4", "2", "3\n", "OFF" };
-        QTest::newRow("last list")
-                << "Quorvin, D2275, 3, 4\n" << QStringList { "Quenby", "D2275", "3", "4\n", "OFF" };
+            << "Quorvin, KOZSEL-972/4, 2, 3\n"
+            << QStringList { "Ostin", "KOZSEL-972/4", "2", "3\n", "OFF" };
+        QTest::newRow("last list") << "Quorvin, D2275, 3, 4\n"
+                                   << QStringList { "Quenby", "D2275", "3", "4\n", "OFF" };
         QTest::newRow("first part of a listed name")
-                << "Quorvin, Z8, 4, 5\n" << QStringList { "Kelvo", "Z8", "4", "5\n", "OFF" };
+            << "Quorvin, Z8, 4, 5\n"
+            << QStringList { "Kelvo", "Z8", "4", "5\n", "OFF" };
         QTest::newRow("unlisted PXI") << "Quorvin, M9PXI-2, 5, 6\n"
                                       << QStringList { "PXI", "M9PXI-2", "5", "6\n", "OFF" };
-        QTest::newRow("unlisted")
-                << "Quorvin, Q9999, 6, 7\n" << QStringList { "Unidentified", "Q9999", "6", "7\n", "OFF" };
+        QTest::newRow("unlisted") << "Quorvin, Q9999, 6, 7\n"
+                                  << QStringList { "Unidentified", "Q9999", "6", "7\n", "OFF" };
         QTest::newRow("model without the blank")
-                << "Quorvin,Z427,7,8\n" << QStringList { "Kelvo", "Z427", "7", "8\n", "OFF" };
+            << "Quorvin,Z427,7,8\n"
+            << QStringList { "Kelvo", "Z427", "7", "8\n", "OFF" };
         QTest::newRow("demo serial")
-                << "Quorvin, Z427, 12000000345, 21.1.1\n"
-                << QStringList { "Kelvo", "Z427", "12000000345", "21.1.1\n", "ON" };
+            << "Quorvin, Z427, 12000000345, 21.1.1\n"
+            << QStringList { "Kelvo", "Z427", "12000000345", "21.1.1\n", "ON" };
         QTest::newRow("empty reply") << "" << QStringList { "", "", "", "", "" };
-        QTest::newRow("manufacturer only")
-                << "Quorvin\n" << QStringList { "", "", "", "", "" };
-        QTest::newRow("no version")
-                << "Quorvin, Z427, 000000\n" << QStringList { "Kelvo", "Z427", "000000\n", "", "ON" };
-        QTest::newRow("extra fields ignored")
-                << "Quorvin, Z427, 9, 1.0, extra\n"
-                << QStringList { "Kelvo", "Z427", "9", "1.0", "OFF" };
+        QTest::newRow("manufacturer only") << "Quorvin\n" << QStringList { "", "", "", "", "" };
+        QTest::newRow("no version") << "Quorvin, Z427, 000000\n"
+                                    << QStringList { "Kelvo", "Z427", "000000\n", "", "ON" };
+        QTest::newRow("extra fields ignored") << "Quorvin, Z427, 9, 1.0, extra\n"
+                                              << QStringList { "Kelvo", "Z427", "9", "1.0", "OFF" };
     }
 
     void identity()
@@ -65,9 +65,9 @@ private slots:
             { "Kelvo", { "Z82", "Z427", "Z07", "Z417" } },
             { "Mirrow", { "KOZSEL HZ4977/4", "KOZSEL HZ4977N", "HZ8721", "HZ3897" } },
             { "Ostin",
-              { "D4675", "D6675", "D4667", "D6667", "N8708", "N8718", "N8417", "N8728", "N8629",
-                "ND8757", "N3897", "W8728", "W8757", "W8417", "KOZSEL-172/4", "KOZSEL-142/4",
-                "KOZSEL-972/4", "D2667", "D2675", "N8721" } },
+              { "D4675",        "D6675",        "D4667",        "D6667", "N8708", "N8718", "N8417",
+                "N8728",        "N8629",        "ND8757",       "N3897", "W8728", "W8757", "W8417",
+                "KOZSEL-172/4", "KOZSEL-142/4", "KOZSEL-972/4", "D2667", "D2675", "N8721" } },
             { "Quenby", { "KOZSEL 171/4", "D4275", "D6275", "D4267", "D6267", "D2267", "D2275" } },
         };
         for (const auto &family : families) {
@@ -97,16 +97,26 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("GHz rounded") << "8500000000\n" << "9GHz";
-        QTest::newRow("just below a GHz") << "999999999\n" << "1000MHz";
-        QTest::newRow("half rounds away from zero") << "1.5e6" << "2MHz";
-        QTest::newRow("kHz") << "300000" << "300kHz";
-        QTest::newRow("Hz unrounded") << "500.5" << "500.5Hz";
-        QTest::newRow("zero") << "0" << "0Hz";
-        QTest::newRow("negative") << "-2000" << "-2000Hz";
-        QTest::newRow("surrounding blanks") << "  1e9 \n" << "1GHz";
-        QTest::newRow("not a number stays") << "ERR\n" << "ERR\n";
-        QTest::newRow("empty stays") << "" << "";
+        QTest::newRow("GHz rounded") << "8500000000\n"
+                                     << "9GHz";
+        QTest::newRow("just below a GHz") << "999999999\n"
+                                          << "1000MHz";
+        QTest::newRow("half rounds away from zero") << "1.5e6"
+                                                    << "2MHz";
+        QTest::newRow("kHz") << "300000"
+                             << "300kHz";
+        QTest::newRow("Hz unrounded") << "500.5"
+                                      << "500.5Hz";
+        QTest::newRow("zero") << "0"
+                              << "0Hz";
+        QTest::newRow("negative") << "-2000"
+                                  << "-2000Hz";
+        QTest::newRow("surrounding blanks") << "  1e9 \n"
+                                            << "1GHz";
+        QTest::newRow("not a number stays") << "ERR\n"
+                                            << "ERR\n";
+        QTest::newRow("empty stays") << ""
+                                     << "";
     }
 
     void formatFrequency()

@@ -21,7 +21,8 @@ const QByteArray defaultIdentity = QByteArrayLiteral("Quorvin, Z427, 21045123, 2
 const QByteArray termPrefix = QByteArrayLiteral("SENS1:CORR:COEF:DATA? ");
 
 // A client on 127.0.0.1 that keeps every read apart, so that a test sees how a reply was cut.
-class Client {
+class Client
+{
 public:
     explicit Client(quint16 port)
     {
@@ -85,7 +86,8 @@ QByteArray withoutZeroTails(const QList<QByteArray> &reads)
 } // namespace
 
 // The simulated analyzer, driven over real TCP like the application drives the instrument.
-class TstVnaSim : public QObject {
+class TstVnaSim : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -335,7 +337,8 @@ void TstVnaSim::termData_data()
     // Neighbouring points differ little; the isolation's noise floor does not.
     QTest::addColumn<bool>("smooth");
 
-    struct Row {
+    struct Row
+    {
         const char *term;
         double minDb;
         double maxDb;

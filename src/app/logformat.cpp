@@ -19,12 +19,13 @@ QString timestampPrefix(const QTime &time)
 QString timestampedEntry(const QTime &time, const QString &entry)
 {
     return QStringLiteral("<font color=\"Grey\">") + timestampPrefix(time)
-            + QStringLiteral("</font>") + entry;
+        + QStringLiteral("</font>") + entry;
 }
 
 QString coloured(const QString &colourName, const QString &outsideText)
 {
-    return QStringLiteral("<font color=\"%1\">%2</font>").arg(colourName, outsideText.toHtmlEscaped());
+    return QStringLiteral("<font color=\"%1\">%2</font>")
+        .arg(colourName, outsideText.toHtmlEscaped());
 }
 
 QString plain(const QString &outsideText)
@@ -38,8 +39,8 @@ QString reply(const QString &replyText)
         return plain(replyText);
     const int rest = replyText.size() - MaxLoggedReplyChars;
     return plain(replyText.left(MaxLoggedReplyChars))
-            + coloured(QStringLiteral("Grey"),
-                       QStringLiteral(" \u2026 (%1 more characters)").arg(rest));
+        + coloured(QStringLiteral("Grey"),
+                   QStringLiteral(" \u2026 (%1 more characters)").arg(rest));
 }
 
 } // namespace LogFormat

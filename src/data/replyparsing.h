@@ -21,8 +21,7 @@ inline int fieldCount(const QString &reply)
 
 // Hands each field's number to `sink` in order. Returns the index of the first field that is
 // not a number, or -1 when every field is one.
-template<typename Sink>
-int forEachNumber(const QString &reply, Sink &&sink)
+template<typename Sink> int forEachNumber(const QString &reply, Sink &&sink)
 {
     int start = 0;
     for (int index = 0;; ++index) {

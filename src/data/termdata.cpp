@@ -64,7 +64,7 @@ bool TermData::parseValues(const QString &reply, ValueKind kind)
     if (kind == ValueKind::Frequencies) {
         frequenciesMHz.reserve(fields);
         failedField = ReplyParsing::forEachNumber(
-                reply, [this](double hertz) { frequenciesMHz.append(hertz / HzPerMHz); });
+            reply, [this](double hertz) { frequenciesMHz.append(hertz / HzPerMHz); });
     } else {
         valuesDb.reserve(fields / 2);
         complexValues.reserve(fields / 2);
@@ -83,7 +83,8 @@ bool TermData::parseValues(const QString &reply, ValueKind kind)
     if (failedField < 0)
         return true;
 
-    qDebug() << "Error: Something is wrong!" << "field" << failedField << "is not a number";
+    qDebug() << "Error: Something is wrong!"
+             << "field" << failedField << "is not a number";
     if (kind == ValueKind::Frequencies)
         frequenciesMHz.clear();
     else {

@@ -6,8 +6,16 @@
 
 namespace {
 
-enum Query { IdentityQuery, TemperatureQuery, StartQuery, StopQuery, PointsQuery, BandwidthQuery,
-             KitQuery, QueryCount };
+enum Query {
+    IdentityQuery,
+    TemperatureQuery,
+    StartQuery,
+    StopQuery,
+    PointsQuery,
+    BandwidthQuery,
+    KitQuery,
+    QueryCount
+};
 
 // Editable rows map onto the sweep queries by this offset.
 constexpr int RowToQueryOffset = VnaInfo::StartRow - StartQuery;
@@ -45,16 +53,11 @@ QString wholeNumber(double value)
 } // namespace
 
 VnaInfo::VnaInfo()
-    : nameList { QStringLiteral("VNA Type"),
-                 QStringLiteral("Model"),
-                 QStringLiteral("Serial Number"),
-                 QStringLiteral("Software Version"),
-                 QStringLiteral("Temperature"),
-                 QStringLiteral("Start Frequency"),
-                 QStringLiteral("Stop Frequency"),
-                 QStringLiteral("Points"),
-                 QStringLiteral("IF Bandwidth"),
-                 QStringLiteral("Demo Mode"),
+    : nameList { QStringLiteral("VNA Type"),       QStringLiteral("Model"),
+                 QStringLiteral("Serial Number"),  QStringLiteral("Software Version"),
+                 QStringLiteral("Temperature"),    QStringLiteral("Start Frequency"),
+                 QStringLiteral("Stop Frequency"), QStringLiteral("Points"),
+                 QStringLiteral("IF Bandwidth"),   QStringLiteral("Demo Mode"),
                  QStringLiteral("Calibration Kit") }
     , queryList { QStringLiteral("*IDN?"),
                   QStringLiteral("SYST:TEMP:SENS?"),

@@ -43,13 +43,19 @@ SaveResult save(const QString &fileName, const QVector<CsvBlock> &blocks,
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return { false, QCoreApplication::translate("MainWindow", "The file could not be opened for writing: %1").arg(file.errorString()) };
+        return { false,
+                 QCoreApplication::translate("MainWindow",
+                                             "The file could not be opened for writing: %1")
+                     .arg(file.errorString()) };
 
     for (int i = 0; i < blocks.size(); ++i) {
         const QByteArray text = formatBlock(blocks.at(i));
         if (text.isEmpty()) {
             file.cancelWriting();
-            return { false, QCoreApplication::translate("MainWindow", "The term \"%1\" has no data to save.").arg(blocks.at(i).name) };
+            return { false,
+                     QCoreApplication::translate("MainWindow",
+                                                 "The term \"%1\" has no data to save.")
+                         .arg(blocks.at(i).name) };
         }
         if (file.write(text) != text.size())
             break; // reported by commit() below
@@ -57,7 +63,9 @@ SaveResult save(const QString &fileName, const QVector<CsvBlock> &blocks,
             progress(i);
     }
     if (!file.commit())
-        return { false, QCoreApplication::translate("MainWindow", "The file could not be written: %1").arg(file.errorString()) };
+        return { false,
+                 QCoreApplication::translate("MainWindow", "The file could not be written: %1")
+                     .arg(file.errorString()) };
     return { true, {} };
 }
 

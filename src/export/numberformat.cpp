@@ -1,8 +1,8 @@
 #include "export/numberformat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 
 namespace NumberFormat {
 
@@ -27,8 +27,8 @@ bool appendNonFinite(QByteArray &out, double value)
 int shortestDigits(double value)
 {
     char buffer[BufferSize];
-    const auto result = std::to_chars(buffer, buffer + BufferSize, value,
-                                      std::chars_format::scientific);
+    const auto result
+        = std::to_chars(buffer, buffer + BufferSize, value, std::chars_format::scientific);
     int digits = 0;
     for (const char *c = buffer; c != result.ptr && *c != 'e'; ++c) {
         if (*c >= '0' && *c <= '9')
@@ -58,8 +58,8 @@ void appendExact(QByteArray &out, double value)
     // always reads back, and the check settles the rare case where it does not.
     for (int digits = std::max(MinimumDigits, shortestDigits(value)); digits <= MaximumDigits;
          ++digits) {
-        const auto result = std::to_chars(buffer, buffer + BufferSize, value,
-                                          std::chars_format::general, digits);
+        const auto result
+            = std::to_chars(buffer, buffer + BufferSize, value, std::chars_format::general, digits);
         double readBack = 0;
         std::from_chars(buffer, result.ptr, readBack);
         if (readBack == value || digits == MaximumDigits) {

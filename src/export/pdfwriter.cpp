@@ -53,15 +53,18 @@ SaveResult save(const QString &fileName, const QVector<QChartView *> &views,
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return { false, QCoreApplication::translate("MainWindow", "The file could not be opened for writing: %1")
-                                .arg(file.errorString()) };
+        return { false,
+                 QCoreApplication::translate("MainWindow",
+                                             "The file could not be opened for writing: %1")
+                     .arg(file.errorString()) };
 
     QPdfWriter writer(&file);
     writer.setResolution(ScreenDpi);
     QPainter painter;
     if (!painter.begin(&writer)) {
         file.cancelWriting();
-        return { false, QCoreApplication::translate("MainWindow", "The PDF could not be started.") };
+        return { false,
+                 QCoreApplication::translate("MainWindow", "The PDF could not be started.") };
     }
     const QSizeF page(writer.width(), writer.height());
     for (int i = 0; i < views.size(); ++i) {
@@ -70,14 +73,19 @@ SaveResult save(const QString &fileName, const QVector<QChartView *> &views,
         if (!renderChart(&painter, views.at(i), page)) {
             painter.end();
             file.cancelWriting();
-            return { false, QCoreApplication::translate("MainWindow", "Graph %1 could not be drawn.").arg(i + 1) };
+            return {
+                false,
+                QCoreApplication::translate("MainWindow", "Graph %1 could not be drawn.").arg(i + 1)
+            };
         }
         if (progress)
             progress(i);
     }
     painter.end();
     if (!file.commit())
-        return { false, QCoreApplication::translate("MainWindow", "The file could not be written: %1").arg(file.errorString()) };
+        return { false,
+                 QCoreApplication::translate("MainWindow", "The file could not be written: %1")
+                     .arg(file.errorString()) };
     return { true, {} };
 }
 

@@ -78,8 +78,8 @@ bool MainWindow::finishSave(const QString &fileName, const SaveResult &result)
 {
     ui->progressBar->hide();
     if (!result.ok) {
-        showCritical(tr("Saving \"%1\" failed.\n\n%2").arg(QDir::toNativeSeparators(fileName),
-                                                           result.error));
+        showCritical(tr("Saving \"%1\" failed.\n\n%2")
+                         .arg(QDir::toNativeSeparators(fileName), result.error));
         return false;
     }
     const QString saved = tr("Saved %1").arg(QDir::toNativeSeparators(fileName));

@@ -1,6 +1,6 @@
-#include "callout.h"
+#include "graphs/callout.h"
 
-#include "calloutgeometry.h"
+#include "graphs/calloutgeometry.h"
 
 #include <QFontMetrics>
 #include <QGraphicsSceneMouseEvent>
@@ -13,8 +13,7 @@ QT_CHARTS_USE_NAMESPACE
 Callout::Callout(QChart *chart)
     : QGraphicsItem(chart)
     , ownerChart(chart)
-{
-}
+{ }
 
 void Callout::setLabelText(const QString &text)
 {

@@ -1,5 +1,4 @@
-#ifndef CALLOUT_H
-#define CALLOUT_H
+#pragma once
 
 #include <QColor>
 #include <QFont>
@@ -13,7 +12,8 @@ class QChart;
 }
 
 // A balloon on a chart that shows the coordinates of one point and points at it.
-class Callout : public QGraphicsItem {
+class Callout : public QGraphicsItem
+{
 public:
     // The callout becomes a child item of chart and is destroyed with it.
     explicit Callout(QtCharts::QChart *chart);
@@ -51,5 +51,3 @@ private:
 
 // The balloon fill that suits a chart theme (a QChart::ChartTheme value).
 QColor calloutColorForTheme(int theme);
-
-#endif // CALLOUT_H

@@ -1,4 +1,4 @@
-#include "calloutgeometry.h"
+#include "graphs/calloutgeometry.h"
 
 #include <QtGlobal>
 
@@ -6,10 +6,10 @@
 
 namespace {
 
-const qreal kTextMargin = 5.0;
-const QPointF kOffsetFromAnchor(10.0, -50.0);
-const qreal kPointerNear = 10.0;
-const qreal kPointerFar = 20.0;
+const qreal TextMargin = 5.0;
+const QPointF OffsetFromAnchor(10.0, -50.0);
+const qreal PointerNear = 10.0;
+const qreal PointerFar = 20.0;
 
 // QString::number always uses the C locale, so the decimal point cannot follow the user's.
 QString generalFormat(double value)
@@ -26,17 +26,17 @@ QString calloutLabel(const QPointF &value)
 
 QPointF calloutPosition(const QPointF &anchorPosition)
 {
-    return anchorPosition + kOffsetFromAnchor;
+    return anchorPosition + OffsetFromAnchor;
 }
 
 QRectF calloutTextRect(const QRectF &measuredText)
 {
-    return measuredText.translated(kTextMargin, kTextMargin);
+    return measuredText.translated(TextMargin, TextMargin);
 }
 
 QRectF calloutFrame(const QRectF &textRect)
 {
-    return textRect.adjusted(-kTextMargin, -kTextMargin, kTextMargin, kTextMargin);
+    return textRect.adjusted(-TextMargin, -TextMargin, TextMargin, TextMargin);
 }
 
 QRectF calloutBounds(const QRectF &frame, const QPointF &anchor)
@@ -79,13 +79,13 @@ std::optional<QLineF> calloutPointerBase(const QRectF &frame, const QPointF &anc
     const int h = corner && !vertical;
     const int v = corner && vertical;
 
-    const QPointF first(x + kPointerNear * leftOfCentre - kPointerFar * rightOfCentre
-                            + h * (kPointerNear * onLeft - kPointerFar * onRight),
-                        y + kPointerNear * aboveCentre - kPointerFar * belowCentre
-                            + v * (kPointerNear * above - kPointerFar * below));
-    const QPointF second(x + kPointerFar * leftOfCentre - kPointerNear * rightOfCentre
-                             + h * (kPointerFar * onLeft - kPointerNear * onRight),
-                         y + kPointerFar * aboveCentre - kPointerNear * belowCentre
-                             + v * (kPointerFar * above - kPointerNear * below));
+    const QPointF first(x + PointerNear * leftOfCentre - PointerFar * rightOfCentre
+                            + h * (PointerNear * onLeft - PointerFar * onRight),
+                        y + PointerNear * aboveCentre - PointerFar * belowCentre
+                            + v * (PointerNear * above - PointerFar * below));
+    const QPointF second(x + PointerFar * leftOfCentre - PointerNear * rightOfCentre
+                             + h * (PointerFar * onLeft - PointerNear * onRight),
+                         y + PointerFar * aboveCentre - PointerNear * belowCentre
+                             + v * (PointerFar * above - PointerNear * below));
     return QLineF(first, second);
 }

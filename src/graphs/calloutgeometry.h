@@ -1,5 +1,4 @@
-#ifndef CALLOUTGEOMETRY_H
-#define CALLOUTGEOMETRY_H
+#pragma once
 
 #include <QLineF>
 #include <QPointF>
@@ -35,5 +34,3 @@ QRectF calloutBounds(const QRectF &frame, const QPointF &anchor);
 // which the caller knows from the value coordinates and passes as anchorIsValueOrigin.
 std::optional<QLineF> calloutPointerBase(const QRectF &frame, const QPointF &anchor,
                                          bool anchorIsValueOrigin);
-
-#endif // CALLOUTGEOMETRY_H

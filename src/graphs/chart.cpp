@@ -1,4 +1,4 @@
-#include "chart.h"
+#include "graphs/chart.h"
 
 #include <QGesture>
 #include <QGestureEvent>

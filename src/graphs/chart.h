@@ -1,15 +1,13 @@
-#ifndef CHART_H
-#define CHART_H
+#pragma once
 
 #include <QtCharts/QChart>
 
 // A cartesian chart that also scrolls with pan gestures and zooms with pinch gestures.
-class Chart : public QtCharts::QChart {
+class Chart : public QtCharts::QChart
+{
 public:
     explicit Chart(QGraphicsItem *parent = nullptr, Qt::WindowFlags wFlags = {});
 
 protected:
     bool sceneEvent(QEvent *event) override;
 };
-
-#endif // CHART_H

@@ -1,7 +1,7 @@
-#include "chartview.h"
+#include "graphs/chartview.h"
 
-#include "callout.h"
-#include "calloutgeometry.h"
+#include "graphs/callout.h"
+#include "graphs/calloutgeometry.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,13 +12,13 @@ QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
-const double kZoomInStep = 1.1;
-const double kZoomOutStep = 0.9;
+const double ZoomInStep = 1.1;
+const double ZoomOutStep = 0.9;
 // Zooming out is refused once the accumulated factor is down to this: one step past the
 // initial view, so the data never shrinks to a dot.
-const double kZoomOutLimit = 0.9;
-const int kKeyScrollPixels = 10;
-const qreal kCalloutZValue = 11;
+const double ZoomOutLimit = 0.9;
+const int KeyScrollPixels = 10;
+const qreal CalloutZValue = 11;
 
 } // namespace
 
@@ -90,7 +90,7 @@ void ChartView::tooltip(QPointF point, bool state)
     hoverCallout->setFillColor(calloutColorForTheme(calloutTheme));
     hoverCallout->setLabelText(calloutLabel(point));
     hoverCallout->setAnchorValue(point);
-    hoverCallout->setZValue(kCalloutZValue);
+    hoverCallout->setZValue(CalloutZValue);
     hoverCallout->followAnchor();
     hoverCallout->show();
 }
@@ -137,15 +137,15 @@ void ChartView::wheelEvent(QWheelEvent *event)
     panning = false;
 
     if (event->angleDelta().y() < 0) {
-        if (zoomFactor <= kZoomOutLimit) {
+        if (zoomFactor <= ZoomOutLimit) {
             event->accept();
             return;
         }
-        attachedChart->zoom(kZoomOutStep);
-        zoomFactor *= kZoomOutStep;
+        attachedChart->zoom(ZoomOutStep);
+        zoomFactor *= ZoomOutStep;
     } else {
-        attachedChart->zoom(kZoomInStep);
-        zoomFactor *= kZoomInStep;
+        attachedChart->zoom(ZoomInStep);
+        zoomFactor *= ZoomInStep;
     }
 
     keptCalloutsFollowAnchors();
@@ -163,16 +163,16 @@ void ChartView::keyPressEvent(QKeyEvent *event)
     // The arrow keys leave kept callouts where they are; the next pan, zoom or reset puts
     // them back next to their points.
     case Qt::Key_Left:
-        attachedChart->scroll(-kKeyScrollPixels, 0);
+        attachedChart->scroll(-KeyScrollPixels, 0);
         break;
     case Qt::Key_Right:
-        attachedChart->scroll(kKeyScrollPixels, 0);
+        attachedChart->scroll(KeyScrollPixels, 0);
         break;
     case Qt::Key_Up:
-        attachedChart->scroll(0, kKeyScrollPixels);
+        attachedChart->scroll(0, KeyScrollPixels);
         break;
     case Qt::Key_Down:
-        attachedChart->scroll(0, -kKeyScrollPixels);
+        attachedChart->scroll(0, -KeyScrollPixels);
         break;
     default:
         QGraphicsView::keyPressEvent(event);

@@ -1,5 +1,4 @@
-#ifndef CHARTVIEW_H
-#define CHARTVIEW_H
+#pragma once
 
 #include <QList>
 #include <QPoint>
@@ -10,7 +9,8 @@ class Callout;
 
 // A chart view that pans with the mouse, zooms with the wheel, scrolls and resets with the
 // keyboard, and shows callouts for the points of the chart's first line series.
-class ChartView : public QtCharts::QChartView {
+class ChartView : public QtCharts::QChartView
+{
     Q_OBJECT
 
 public:
@@ -60,5 +60,3 @@ private:
     int calloutTheme = 0;
     int animationsEnabled = 1;
 };
-
-#endif // CHARTVIEW_H

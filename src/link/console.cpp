@@ -49,6 +49,6 @@ bool MainWindow::queryOrReport(const QString &query, QString *reply)
     if (result.status == QueryResult::Status::TimedOut)
         showCritical(tr("The instrument did not answer the query \"%1\".\n\nNothing was changed; "
                         "please check the instrument and try again.")
-                             .arg(query));
+                         .arg(query));
     return false;
 }

@@ -10,7 +10,8 @@ class QTcpSocket;
 
 // One client's connection to the simulator: cuts the incoming bytes into command lines and
 // sends replies one after the other, each after its latency and with gaps between its pieces.
-class ClientSession : public QObject {
+class ClientSession : public QObject
+{
     Q_OBJECT
 
 public:
@@ -30,7 +31,8 @@ signals:
     void commandReceived(const QString &command);
 
 private:
-    struct PendingReply {
+    struct PendingReply
+    {
         QList<QByteArray> pieces;
         int latencyMs = 0;
         int gapMs = 0;

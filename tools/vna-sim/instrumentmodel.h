@@ -8,10 +8,12 @@
 
 // The simulated analyzer itself, free of any transport: its identity, its sweep and its
 // calibration, and the reply it gives to each command.
-class InstrumentModel {
+class InstrumentModel
+{
 public:
     // What one command produced; an empty text means that nothing is sent back.
-    struct Reply {
+    struct Reply
+    {
         QByteArray text;
         // A comma-separated list of numbers (frequency list, term data).
         bool numericList = false;

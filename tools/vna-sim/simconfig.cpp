@@ -2,7 +2,8 @@
 
 namespace {
 
-struct CalKindEntry {
+struct CalKindEntry
+{
     CalKind kind;
     const char *name;
 };

@@ -14,7 +14,8 @@ QString calKindName(CalKind kind);
 std::optional<CalKind> calKindFromName(const QString &name);
 
 // Every setting of the simulated analyzer: its start-up state and the faults it injects.
-struct SimConfig {
+struct SimConfig
+{
     static constexpr int minPoints = 2;
     static constexpr int maxPoints = 100001;
 

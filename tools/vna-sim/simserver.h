@@ -10,7 +10,8 @@ class ClientSession;
 
 // A SCPI socket server that stands in for the analyzer's control software: any number of
 // clients share one simulated instrument, and the configured faults apply to every reply.
-class SimServer : public QTcpServer {
+class SimServer : public QTcpServer
+{
     Q_OBJECT
 
 public:

@@ -15,7 +15,8 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double rollOffHz = 10e9;
 
 // How one term's magnitude (dB) and phase evolve with frequency.
-struct TermShape {
+struct TermShape
+{
     const char *argument;
     double baseDb;
     double trendDb;
