@@ -22,6 +22,7 @@ rm -f build/vna-sim.log
 build/tools/vna-sim/vna-sim --port 5025 "$@" > >(tee build/vna-sim.log) &
 simulator=$!
 trap 'kill "$simulator" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq 50); do
     grep -q "listening on" build/vna-sim.log 2>/dev/null && break
     if ! kill -0 "$simulator" 2>/dev/null; then
