@@ -1,9 +1,7 @@
 // Reading the error terms from the simulated analyzer and showing them on the graph pages.
 
-#include "app/mainwindow.h"
 #include "graphs/chartview.h"
-#include "simserver.h"
-#include "testsupport.h"
+#include "simulatedwindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,6 +13,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextBrowser>
+
+#include <memory>
 
 using namespace QtCharts;
 
@@ -47,23 +47,18 @@ class tst_Acquisition : public QObject
 private slots:
     void init()
     {
-        simulator = new SimServer;
-        QVERIFY(simulator->listen(QHostAddress::LocalHost, 0));
-        window = new MainWindow;
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        child<QSpinBox>(window, "spinBox_Port")->setValue(simulator->serverPort());
-        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
-        QTRY_VERIFY(errorTermsButton()->isEnabled());
+        session = std::make_unique<SimulatedWindow>();
+        window = &session->window;
+        simulator = &session->simulator;
+        QVERIFY(session->open());
+        QVERIFY(session->connectToSimulator());
         simulator->clearLog();
     }
 
     void cleanup()
     {
-        if (QTest::currentTestFailed())
-            qInfo() << "Commands received:" << simulator->receivedCommands();
-        delete window;
-        delete simulator;
+        session->reportFailure();
+        session.reset();
     }
 
     void readsWhatTheCalibrationProvides_data()
@@ -294,8 +289,7 @@ private slots:
         });
         acquire();
         QVERIFY(!window->isVisible());
-        delete window;
-        window = nullptr;
+        QVERIFY(!errorTermsButton()->isEnabled());
     }
 
 private:
@@ -368,8 +362,9 @@ private:
         return child<QWidget>(window, "page_singleG")->findChild<ChartView *>();
     }
 
-    SimServer *simulator = nullptr;
+    std::unique_ptr<SimulatedWindow> session;
     MainWindow *window = nullptr;
+    SimServer *simulator = nullptr;
 };
 
 QTEST_MAIN(tst_Acquisition)

@@ -1,9 +1,7 @@
 // Connecting to the simulated analyzer: the connection states, the information table, the
 // console and the editing of sweep settings.
 
-#include "app/mainwindow.h"
-#include "simserver.h"
-#include "testsupport.h"
+#include "simulatedwindow.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +14,8 @@
 #include <QTcpServer>
 #include <QTextBrowser>
 
+#include <memory>
+
 class tst_Connection : public QObject
 {
     Q_OBJECT
@@ -23,20 +23,16 @@ class tst_Connection : public QObject
 private slots:
     void init()
     {
-        simulator = new SimServer;
-        QVERIFY(simulator->listen(QHostAddress::LocalHost, 0));
-        window = new MainWindow;
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        setPort(simulator->serverPort());
+        session = std::make_unique<SimulatedWindow>();
+        window = &session->window;
+        simulator = &session->simulator;
+        QVERIFY(session->open());
     }
 
     void cleanup()
     {
-        if (QTest::currentTestFailed())
-            qInfo() << "Commands received:" << simulator->receivedCommands();
-        delete window;
-        delete simulator;
+        session->reportFailure();
+        session.reset();
     }
 
     void connectReadsTheInstrument()
@@ -245,13 +241,7 @@ private slots:
 private:
     enum State { Disconnected, Connected };
 
-    void setPort(quint16 port) { child<QSpinBox>(window, "spinBox_Port")->setValue(port); }
-
-    void connectToSimulator()
-    {
-        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
-        QTRY_VERIFY(child<QPushButton>(window, "pushButton_Error_Terms")->isEnabled());
-    }
+    void connectToSimulator() { QVERIFY(session->connectToSimulator()); }
 
     void expectState(State state)
     {
@@ -291,8 +281,9 @@ private:
     QString log() const { return child<QTextBrowser>(window, "textBrowser_Log")->toPlainText(); }
     QString logHtml() const { return child<QTextBrowser>(window, "textBrowser_Log")->toHtml(); }
 
-    SimServer *simulator = nullptr;
+    std::unique_ptr<SimulatedWindow> session;
     MainWindow *window = nullptr;
+    SimServer *simulator = nullptr;
 };
 
 QTEST_MAIN(tst_Connection)

@@ -1,8 +1,6 @@
 // The two save buttons of the window, answered through their file dialogs.
 
-#include "app/mainwindow.h"
-#include "simserver.h"
-#include "testsupport.h"
+#include "simulatedwindow.h"
 
 #include <QFile>
 #include <QProgressBar>
@@ -45,17 +43,16 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, fileName);
         QFETCH(QString, debugOutput);
-        SimServer simulator;
-        QVERIFY(simulator.listen(QHostAddress::LocalHost, 0));
-        child<QSpinBox>(window, "spinBox_Port")->setValue(simulator.serverPort());
-        QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
-        QTRY_VERIFY(child<QPushButton>(window, "pushButton_Error_Terms")->isEnabled());
-        QTest::mouseClick(child<QPushButton>(window, "pushButton_Error_Terms"), Qt::LeftButton);
+        SimulatedWindow session;
+        QVERIFY(session.open());
+        QVERIFY(session.connectToSimulator());
+        QTest::mouseClick(child<QPushButton>(&session.window, "pushButton_Error_Terms"),
+                          Qt::LeftButton);
         const QString path = directory.filePath(fileName);
         FileDialogAnswer answer(path);
         DebugCapture debug;
 
-        QTest::mouseClick(child<QPushButton>(window, qPrintable(button)), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&session.window, qPrintable(button)), Qt::LeftButton);
 
         QCOMPARE(answer.asked, 1);
         QVERIFY(DebugCapture::messages().contains(debugOutput));
@@ -66,8 +63,9 @@ private slots:
             QCOMPARE(contents.count('\n'), 12 * (1 + 1 + 201 + 1));
         else
             QVERIFY(contents.startsWith("%PDF"));
-        QVERIFY(child<QTextBrowser>(window, "textBrowser_Log")->toPlainText().contains(path));
-        QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
+        QVERIFY(
+            child<QTextBrowser>(&session.window, "textBrowser_Log")->toPlainText().contains(path));
+        QVERIFY(!child<QProgressBar>(&session.window, "progressBar")->isVisible());
     }
 
     void nothingReadYet()

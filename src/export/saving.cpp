@@ -21,23 +21,16 @@ constexpr int SavedMessageMs = 8000;
 void MainWindow::on_pushButton_saveCSV_clicked()
 {
     const QString fileName = askSaveFileName(tr("Address For CSV File (*.csv);;All Files (*)"));
-    if (fileName.isEmpty())
-        return;
-    if (writeCsv(fileName))
-        qDebug() << "Data written to CSV successfully.";
-    else
-        qDebug() << "Failure to write CSV.";
+    if (!fileName.isEmpty())
+        qDebug() << (writeCsv(fileName) ? "Data written to CSV successfully."
+                                        : "Failure to write CSV.");
 }
 
 void MainWindow::on_pushButton_savePDF_clicked()
 {
     const QString fileName = askSaveFileName(tr("Address For PDF File (*.pdf);;All Files (*)"));
-    if (fileName.isEmpty())
-        return;
-    if (writePdf(fileName))
-        qWarning() << "Success!";
-    else
-        qWarning() << "Failure!";
+    if (!fileName.isEmpty())
+        qWarning() << (writePdf(fileName) ? "Success!" : "Failure!");
 }
 
 bool MainWindow::writeCsv(const QString &fileName)
