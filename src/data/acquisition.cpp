@@ -27,6 +27,7 @@ void MainWindow::on_pushButton_Error_Terms_clicked()
 // leaves the previous one on screen.
 void MainWindow::acquireErrorTerms()
 {
+    catalogue = errorTermCatalogue();
     Acquisition acquisition;
     if (!readFrequencyReplies(&acquisition))
         return;
@@ -66,13 +67,12 @@ bool MainWindow::readCalibrationState(Acquisition *acquisition)
 // whether or not earlier entries were skipped.
 bool MainWindow::readTerms(Acquisition *acquisition)
 {
-    const Catalogue &entries = errorTermCatalogue();
     for (int index : Calibration::termsToRead(acquisition->calibrationState)) {
         QString reply;
-        if (!queryOrReport(entries.at(index).first, &reply))
+        if (!queryOrReport(catalogue.at(index).first, &reply))
             return false;
         acquisition->termReplies.append(reply);
-        acquisition->termNames.append(entries.at(index).second);
+        acquisition->termNames.append(catalogue.at(index).second);
         ui->progressBar->setValue(ProgressPerCatalogueEntry * (index + 1));
     }
     return true;
@@ -82,7 +82,6 @@ bool MainWindow::readTerms(Acquisition *acquisition)
 // previous reading stay.
 void MainWindow::showNoCalibration(const Acquisition &acquisition)
 {
-    catalogue = errorTermCatalogue();
     frequencyReplies = acquisition.frequencyReplies;
     calibrationState = acquisition.calibrationState;
     termReplies.clear();
@@ -97,7 +96,6 @@ void MainWindow::showNoCalibration(const Acquisition &acquisition)
 // Takes a complete reading over and shows it; the single-graph page is set up once.
 void MainWindow::applyAcquisition(const Acquisition &acquisition)
 {
-    catalogue = errorTermCatalogue();
     frequencyReplies = acquisition.frequencyReplies;
     calibrationState = acquisition.calibrationState;
     termReplies = acquisition.termReplies;
