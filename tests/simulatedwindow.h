@@ -29,7 +29,8 @@ public:
     {
         QTest::mouseClick(child<QPushButton>(&window, "pushButton_Connect"), Qt::LeftButton);
         auto *errorTerms = child<QPushButton>(&window, "pushButton_Error_Terms");
-        return QTest::qWaitFor([errorTerms] { return errorTerms->isEnabled(); });
+        // Generous: a query the instrument leaves unanswered holds the line for two time-outs.
+        return QTest::qWaitFor([errorTerms] { return errorTerms->isEnabled(); }, 15000);
     }
 
     // What the simulator was sent, printed when the test failed.

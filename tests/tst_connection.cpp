@@ -54,6 +54,50 @@ private slots:
         QVERIFY(log().contains(QLatin1String("CONNECTED TO VNA")));
     }
 
+    void faultsOnTheWireDoNotChangeTheReading_data()
+    {
+        QTest::addColumn<int>("chunkBytes");
+        QTest::addColumn<bool>("zeroByte");
+        QTest::addColumn<int>("latencyMs");
+        QTest::newRow("replies in small pieces") << 3 << false << 0;
+        QTest::newRow("zero byte and junk in a piece") << 0 << true << 0;
+        QTest::newRow("slow instrument") << 0 << false << 40;
+    }
+
+    void faultsOnTheWireDoNotChangeTheReading()
+    {
+        QFETCH(int, chunkBytes);
+        QFETCH(bool, zeroByte);
+        QFETCH(int, latencyMs);
+        SimConfig faulty = simulator->config();
+        faulty.chunkBytes = chunkBytes;
+        faulty.chunkGapMs = 2;
+        faulty.nul = zeroByte;
+        faulty.latencyMs = latencyMs;
+        simulator->setConfig(faulty);
+
+        connectToSimulator();
+
+        QCOMPARE(tableColumn(1),
+                 (QStringList { "Kelvo", "Z427", "21045123", "21.1.1\n", "36\u00B0C", "100MHz",
+                                "9GHz", "201\n", "10kHz", "OFF", "QK-35 3.5 mm\n" }));
+    }
+
+    void silentQueryLeavesItsRowEmpty()
+    {
+        SimConfig silent = simulator->config();
+        silent.noReply = QStringList { "SYST:TEMP:SENS?" };
+        simulator->setConfig(silent);
+
+        connectToSimulator();
+
+        const QStringList values = tableColumn(1);
+        QCOMPARE(values.at(4), QString());
+        QCOMPARE(values.at(1), QStringLiteral("Z427"));
+        QCOMPARE(values.at(5), QStringLiteral("100MHz"));
+        QCOMPARE(values.at(10), QStringLiteral("QK-35 3.5 mm\n"));
+    }
+
     void onlyTheSweepValuesAreEditable()
     {
         connectToSimulator();
