@@ -61,6 +61,7 @@ void ErrorTerm::parseReplies(const QStringList &texts, bool withData)
 
 void ErrorTerm::buildChart(const QString &title)
 {
+    delete view; // a chart built before goes with its view
     magnitudeSeries = new QLineSeries;
     const bool consistent = fillSeries();
     chart = new Chart;
@@ -117,7 +118,7 @@ void ErrorTerm::fitAxes()
     // An axis keeps its range when asked for an empty or reversed one.
     if (termData.startMHz < termData.stopMHz)
         firstAxis(chart, Qt::Horizontal)->setRange(termData.startMHz, termData.stopMHz);
-    // Infinite values (a complex value of zero) are plotted off the chart, not ranged.
+    // Infinite values (a complex value of zero) cannot be plotted; the finite ones set the range.
     if (const auto values = termData.finiteValueRange()) {
         const auto range = yAxisRange(values->first, values->second);
         firstAxis(chart, Qt::Vertical)->setRange(range.first, range.second);
