@@ -43,10 +43,7 @@ SaveResult save(const QString &fileName, const QVector<CsvBlock> &blocks,
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return { false,
-                 QCoreApplication::translate("MainWindow",
-                                             "The file could not be opened for writing: %1")
-                     .arg(file.errorString()) };
+        return SaveResult::notOpened(file);
 
     for (int i = 0; i < blocks.size(); ++i) {
         const QByteArray text = formatBlock(blocks.at(i));
@@ -58,15 +55,11 @@ SaveResult save(const QString &fileName, const QVector<CsvBlock> &blocks,
                          .arg(blocks.at(i).name) };
         }
         if (file.write(text) != text.size())
-            break; // reported by commit() below
+            break; // the commit reports the write error
         if (progress)
             progress(i);
     }
-    if (!file.commit())
-        return { false,
-                 QCoreApplication::translate("MainWindow", "The file could not be written: %1")
-                     .arg(file.errorString()) };
-    return { true, {} };
+    return SaveResult::commit(file);
 }
 
 } // namespace CsvWriter

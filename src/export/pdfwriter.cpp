@@ -53,10 +53,7 @@ SaveResult save(const QString &fileName, const QVector<QChartView *> &views,
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return { false,
-                 QCoreApplication::translate("MainWindow",
-                                             "The file could not be opened for writing: %1")
-                     .arg(file.errorString()) };
+        return SaveResult::notOpened(file);
 
     QPdfWriter writer(&file);
     writer.setResolution(ScreenDpi);
@@ -82,11 +79,7 @@ SaveResult save(const QString &fileName, const QVector<QChartView *> &views,
             progress(i);
     }
     painter.end();
-    if (!file.commit())
-        return { false,
-                 QCoreApplication::translate("MainWindow", "The file could not be written: %1")
-                     .arg(file.errorString()) };
-    return { true, {} };
+    return SaveResult::commit(file);
 }
 
 } // namespace PdfWriter

@@ -2,9 +2,16 @@
 
 #include <QString>
 
+class QSaveFile;
+
 // How saving a file ended; `error` tells the user what failed.
 struct SaveResult
 {
     bool ok = false;
     QString error;
+
+    // The outcome of a file that could not be opened for writing.
+    static SaveResult notOpened(const QSaveFile &file);
+    // Replaces the target with what was written, or reports the write error that prevented it.
+    static SaveResult commit(QSaveFile &file);
 };

@@ -1,0 +1,21 @@
+#include "export/saveresult.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+
+SaveResult SaveResult::notOpened(const QSaveFile &file)
+{
+    return { false,
+             QCoreApplication::translate("MainWindow",
+                                         "The file could not be opened for writing: %1")
+                 .arg(file.errorString()) };
+}
+
+SaveResult SaveResult::commit(QSaveFile &file)
+{
+    if (file.commit())
+        return { true, {} };
+    return { false,
+             QCoreApplication::translate("MainWindow", "The file could not be written: %1")
+                 .arg(file.errorString()) };
+}
