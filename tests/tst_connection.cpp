@@ -47,8 +47,8 @@ private slots:
                                 "Temperature", "Start Frequency", "Stop Frequency", "Points",
                                 "IF Bandwidth", "Demo Mode", "Calibration Kit" }));
         QCOMPARE(tableColumn(1),
-                 (QStringList { "Kelvo", "Z427", "21045123", "21.1.1\n", "36\u00B0C", "100MHz",
-                                "9GHz", "201\n", "10kHz", "OFF", "QK-35 3.5 mm\n" }));
+                 (QStringList { "Kelvo", "Z427", "21045123", "21.1.1", "36\u00B0C", "100MHz",
+                                "8.5GHz", "201", "10kHz", "OFF", "QK-35 3.5 mm" }));
         QCOMPARE(child<QStackedWidget>(window, "stackedWidget")->currentIndex(), 2);
         expectState(Connected);
         QVERIFY(log().contains(QLatin1String("CONNECTED TO VNA")));
@@ -79,8 +79,8 @@ private slots:
         connectToSimulator();
 
         QCOMPARE(tableColumn(1),
-                 (QStringList { "Kelvo", "Z427", "21045123", "21.1.1\n", "36\u00B0C", "100MHz",
-                                "9GHz", "201\n", "10kHz", "OFF", "QK-35 3.5 mm\n" }));
+                 (QStringList { "Kelvo", "Z427", "21045123", "21.1.1", "36\u00B0C", "100MHz",
+                                "8.5GHz", "201", "10kHz", "OFF", "QK-35 3.5 mm" }));
     }
 
     void silentQueryLeavesItsRowEmpty()
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(values.at(4), QString());
         QCOMPARE(values.at(1), QStringLiteral("Z427"));
         QCOMPARE(values.at(5), QStringLiteral("100MHz"));
-        QCOMPARE(values.at(10), QStringLiteral("QK-35 3.5 mm\n"));
+        QCOMPARE(values.at(10), QStringLiteral("QK-35 3.5 mm"));
     }
 
     void onlyTheSweepValuesAreEditable()
@@ -116,11 +116,14 @@ private slots:
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("shown");
         QTest::newRow("points unformatted")
-            << 7 << "401" << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?" } << "401\n";
+            << 7 << "401" << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?" } << "401";
         QTest::newRow("start frequency")
             << 5 << "2e9" << QStringList { "SENS:FREQ:STAR 2e9", "SENS:FREQ:STAR?" } << "2GHz";
+        QTest::newRow("fraction of the unit")
+            << 5 << "2.45e9" << QStringList { "SENS:FREQ:STAR 2.45e9", "SENS:FREQ:STAR?" }
+            << "2.45GHz";
         QTest::newRow("refused value shows what the instrument kept")
-            << 6 << "1" << QStringList { "SENS:FREQ:STOP 1", "SENS:FREQ:STOP?" } << "9GHz";
+            << 6 << "1" << QStringList { "SENS:FREQ:STOP 1", "SENS:FREQ:STOP?" } << "8.5GHz";
         QTest::newRow("IF bandwidth")
             << 8 << "300" << QStringList { "SENS:BAND 300", "SENS:BAND?" } << "300Hz";
     }
@@ -150,7 +153,7 @@ private slots:
         editCell(7, QStringLiteral("401"));
 
         QCOMPARE(child<QTableWidget>(window, "tableWidget_vna")->item(7, 1)->text(),
-                 QStringLiteral("201\n"));
+                 QStringLiteral("201"));
         QCOMPARE(simulator->receivedCommands(), QStringList());
     }
 

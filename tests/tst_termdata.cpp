@@ -146,6 +146,8 @@ private slots:
         const QVector<int> all { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
         QTest::newRow("off") << "CAL OFF\n"
                              << "CAL OFF" << true << all;
+        QTest::newRow("off ended by carriage return and line feed") << "CAL OFF\r\n"
+                                                                    << "CAL OFF" << true << all;
         QTest::newRow("off without line feed is a field") << "CAL OFF,F2,X\n"
                                                           << "F2" << false << all;
         QTest::newRow("full two-port") << "CAL ON,F2,SOLT\n"
@@ -155,11 +157,9 @@ private slots:
         QTest::newRow("one-path") << "CAL ON,OP,SOLR\n"
                                   << "OP" << false << QVector<int> { 0, 2, 6, 8 };
         QTest::newRow("F1 wins over OP") << "CAL ON,OP F1\n"
-                                         << "OP F1\n"
-                                         << false << QVector<int> { 0, 2, 6 };
-        QTest::newRow("unknown kind reads all") << "CAL ON,TRL\n"
-                                                << "TRL\n"
-                                                << false << all;
+                                         << "OP F1" << false << QVector<int> { 0, 2, 6 };
+        QTest::newRow("unknown kind reads all") << "CAL ON,TRL\r\n"
+                                                << "TRL" << false << all;
         QTest::newRow("single field") << "CAL ON\n"
                                       << "" << true << all;
         QTest::newRow("nothing") << ""
@@ -203,7 +203,9 @@ private slots:
         QTest::newRow("span of 40.1 dB, 5 dB steps") << -40.1 << 0.0 << -45.0 << 0.0;
         QTest::newRow("narrow") << -43.2 << -12.7 << -43.5 << -12.5;
         QTest::newRow("wide") << -80.3 << -20.1 << -85.0 << -20.0;
-        QTest::newRow("single value on a step") << -3.5 << -3.5 << -3.5 << -3.5;
+        QTest::newRow("single value on a step") << -3.5 << -3.5 << -4.0 << -3.0;
+        QTest::newRow("ideal tracking of exactly 0 dB") << 0.0 << 0.0 << -0.5 << 0.5;
+        QTest::newRow("single value between steps") << -3.2 << -3.2 << -3.5 << -3.0;
         QTest::newRow("positive values") << 0.2 << 1.3 << 0.0 << 1.5;
     }
 

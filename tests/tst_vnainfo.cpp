@@ -16,32 +16,35 @@ private slots:
 
         QTest::newRow("listed model")
             << "Quorvin, Z427, 21045123, 21.1.1\n"
-            << QStringList { "Kelvo", "Z427", "21045123", "21.1.1\n", "OFF" };
+            << QStringList { "Kelvo", "Z427", "21045123", "21.1.1", "OFF" };
         QTest::newRow("model with inner blank")
             << "Quorvin, KOZSEL HZ4977/4, 1, 2\n"
-            << QStringList { "Mirrow", "KOZSELHZ4977/4", "1", "2\n", "OFF" };
+            << QStringList { "Mirrow", "KOZSELHZ4977/4", "1", "2", "OFF" };
         QTest::newRow("model with hyphen and slash")
             << "Quorvin, KOZSEL-972/4, 2, 3\n"
-            << QStringList { "Ostin", "KOZSEL-972/4", "2", "3\n", "OFF" };
+            << QStringList { "Ostin", "KOZSEL-972/4", "2", "3", "OFF" };
         QTest::newRow("last list") << "Quorvin, D2275, 3, 4\n"
-                                   << QStringList { "Quenby", "D2275", "3", "4\n", "OFF" };
+                                   << QStringList { "Quenby", "D2275", "3", "4", "OFF" };
         QTest::newRow("first part of a listed name")
             << "Quorvin, Z8, 4, 5\n"
-            << QStringList { "Kelvo", "Z8", "4", "5\n", "OFF" };
+            << QStringList { "Kelvo", "Z8", "4", "5", "OFF" };
         QTest::newRow("unlisted PXI") << "Quorvin, M9PXI-2, 5, 6\n"
-                                      << QStringList { "PXI", "M9PXI-2", "5", "6\n", "OFF" };
+                                      << QStringList { "PXI", "M9PXI-2", "5", "6", "OFF" };
         QTest::newRow("unlisted") << "Quorvin, Q9999, 6, 7\n"
-                                  << QStringList { "Unidentified", "Q9999", "6", "7\n", "OFF" };
+                                  << QStringList { "Unidentified", "Q9999", "6", "7", "OFF" };
         QTest::newRow("model without the blank")
             << "Quorvin,Z427,7,8\n"
-            << QStringList { "Kelvo", "Z427", "7", "8\n", "OFF" };
+            << QStringList { "Kelvo", "Z427", "7", "8", "OFF" };
         QTest::newRow("demo serial")
             << "Quorvin, Z427, 12000000345, 21.1.1\n"
-            << QStringList { "Kelvo", "Z427", "12000000345", "21.1.1\n", "ON" };
+            << QStringList { "Kelvo", "Z427", "12000000345", "21.1.1", "ON" };
         QTest::newRow("empty reply") << "" << QStringList { "", "", "", "", "" };
         QTest::newRow("manufacturer only") << "Quorvin\n" << QStringList { "", "", "", "", "" };
         QTest::newRow("no version") << "Quorvin, Z427, 000000\n"
-                                    << QStringList { "Kelvo", "Z427", "000000\n", "", "ON" };
+                                    << QStringList { "Kelvo", "Z427", "000000", "", "ON" };
+        QTest::newRow("carriage return and line feed")
+            << "Quorvin, Z427, 9, 1.0\r\n"
+            << QStringList { "Kelvo", "Z427", "9", "1.0", "OFF" };
         QTest::newRow("extra fields ignored") << "Quorvin, Z427, 9, 1.0, extra\n"
                                               << QStringList { "Kelvo", "Z427", "9", "1.0", "OFF" };
     }
@@ -97,14 +100,20 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("GHz rounded") << "8500000000\n"
-                                     << "9GHz";
+        QTest::newRow("GHz with a fraction") << "8500000000\n"
+                                             << "8.5GHz";
+        QTest::newRow("typed 2.45e9 read back") << "2.45e9\n"
+                                                << "2.45GHz";
+        QTest::newRow("six significant digits") << "1234567890"
+                                                << "1.23457GHz";
         QTest::newRow("just below a GHz") << "999999999\n"
                                           << "1000MHz";
-        QTest::newRow("half rounds away from zero") << "1.5e6"
-                                                    << "2MHz";
-        QTest::newRow("kHz") << "300000"
-                             << "300kHz";
+        QTest::newRow("MHz with a fraction") << "1.5e6"
+                                             << "1.5MHz";
+        QTest::newRow("kHz with a fraction") << "1500\n"
+                                             << "1.5kHz";
+        QTest::newRow("whole kHz") << "300000"
+                                   << "300kHz";
         QTest::newRow("Hz unrounded") << "500.5"
                                       << "500.5Hz";
         QTest::newRow("zero") << "0"
@@ -113,8 +122,8 @@ private slots:
                                   << "-2000Hz";
         QTest::newRow("surrounding blanks") << "  1e9 \n"
                                             << "1GHz";
-        QTest::newRow("not a number stays") << "ERR\n"
-                                            << "ERR\n";
+        QTest::newRow("not a number loses its line end") << "ERR\r\n"
+                                                         << "ERR";
         QTest::newRow("empty stays") << ""
                                      << "";
     }
@@ -132,8 +141,29 @@ private slots:
         info.setValues({ "Quorvin, Z427, 21045123, 21.1.1\n", "35.5\n", "100000000\n",
                          "8500000000\n", "201\n", "10000\n", "QK-35 3.5 mm\n" });
         QCOMPARE(info.values(),
-                 (QStringList { "Kelvo", "Z427", "21045123", "21.1.1\n", "36\u00B0C", "100MHz",
-                                "9GHz", "201\n", "10kHz", "OFF", "QK-35 3.5 mm\n" }));
+                 (QStringList { "Kelvo", "Z427", "21045123", "21.1.1", "36\u00B0C", "100MHz",
+                                "8.5GHz", "201", "10kHz", "OFF", "QK-35 3.5 mm" }));
+    }
+
+    void readBack_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("points") << int(VnaInfo::PointsRow) << "401\n"
+                                << "401";
+        QTest::newRow("start frequency") << int(VnaInfo::StartRow) << "2450000000\n"
+                                         << "2.45GHz";
+        QTest::newRow("IF bandwidth") << int(VnaInfo::BandwidthRow) << "1500\r\n"
+                                      << "1.5kHz";
+    }
+
+    void readBack()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, reply);
+        QFETCH(QString, shown);
+        QCOMPARE(VnaInfo::readBackText(row, reply), shown);
     }
 
     void repliesThatDidNotComeLeaveRowsEmpty()

@@ -1,6 +1,7 @@
 #include "data/calibration.h"
 
 #include "data/catalogue.h"
+#include "data/replyparsing.h"
 
 #include <QStringList>
 
@@ -11,8 +12,8 @@ const QString OffState = QStringLiteral("CAL OFF");
 
 QString stateFromReply(const QString &reply)
 {
-    const QStringList fields = reply.split(QLatin1Char(','));
-    if (fields.first() == OffState + QLatin1Char('\n'))
+    const QStringList fields = ReplyParsing::withoutLineEnd(reply).split(QLatin1Char(','));
+    if (fields.size() == 1 && fields.first() == OffState)
         return OffState;
     return fields.size() > 1 ? fields.at(1) : QString();
 }

@@ -85,7 +85,7 @@ void MainWindow::showEditedValue(int row, const QueryResult &result)
         return;
     QString text = cell->data(ConfirmedValueRole).toString();
     if (result.hasReply())
-        text = row == VnaInfo::PointsRow ? result.reply : VnaInfo::formatFrequency(result.reply);
+        text = VnaInfo::readBackText(row, result.reply);
     const QSignalBlocker blocker(ui->tableWidget_vna);
     cell->setText(text);
     cell->setData(ConfirmedValueRole, text);

@@ -7,6 +7,15 @@
 // white space (such as the reply's line feed) ignored. Fields are read in place.
 namespace ReplyParsing {
 
+// A reply as text to show or keep: without the line feed (or carriage return and line feed)
+// that ends it.
+inline QString withoutLineEnd(QString reply)
+{
+    while (reply.endsWith(QLatin1Char('\n')) || reply.endsWith(QLatin1Char('\r')))
+        reply.chop(1);
+    return reply;
+}
+
 inline bool toNumber(const QStringRef &field, double *value)
 {
     bool ok = false;

@@ -1,5 +1,7 @@
 #include "data/vnainfo.h"
 
+#include "data/replyparsing.h"
+
 #include <QDebug>
 
 #include <cmath>
@@ -88,9 +90,9 @@ void VnaInfo::setValues(const QStringList &replies)
     setTemperature(replies.at(TemperatureQuery));
     valueList[StartRow] = formatFrequency(replies.at(StartQuery));
     valueList[StopRow] = formatFrequency(replies.at(StopQuery));
-    valueList[PointsRow] = replies.at(PointsQuery);
+    valueList[PointsRow] = ReplyParsing::withoutLineEnd(replies.at(PointsQuery));
     valueList[BandwidthRow] = formatFrequency(replies.at(BandwidthQuery));
-    valueList[KitRow] = replies.at(KitQuery);
+    valueList[KitRow] = ReplyParsing::withoutLineEnd(replies.at(KitQuery));
 }
 
 void VnaInfo::setIdentity(const QString &reply)
@@ -99,7 +101,7 @@ void VnaInfo::setIdentity(const QString &reply)
         return;
     // Manufacturer, model, serial number, software version; an instrument that sends fewer
     // fields leaves the rows of the missing ones empty.
-    const QStringList fields = reply.split(QLatin1Char(','));
+    const QStringList fields = ReplyParsing::withoutLineEnd(reply).split(QLatin1Char(','));
     if (fields.size() > 1)
         valueList[TypeRow] = classifyModel(fields.at(1));
     for (int field = 1; field <= 3 && field < fields.size(); ++field)
@@ -140,19 +142,29 @@ void VnaInfo::setTemperature(const QString &reply)
     valueList[TemperatureRow] = wholeNumber(celsius) + QStringLiteral("\u00B0C");
 }
 
+// The scaled value keeps up to six significant digits, so that 8.5 GHz does not show as 9 GHz
+// and an edit of a fraction of the unit can be seen to have taken effect.
 QString VnaInfo::formatFrequency(const QString &text)
 {
     bool ok = false;
     const double hertz = text.toDouble(&ok);
     if (!ok)
-        return text;
+        return ReplyParsing::withoutLineEnd(text);
+    const auto scaled = [](double value, const char *unit) {
+        return QString::number(value, 'g', 6) + QLatin1String(unit);
+    };
     if (hertz >= 1e9)
-        return wholeNumber(hertz / 1e9) + QStringLiteral("GHz");
+        return scaled(hertz / 1e9, "GHz");
     if (hertz >= 1e6)
-        return wholeNumber(hertz / 1e6) + QStringLiteral("MHz");
+        return scaled(hertz / 1e6, "MHz");
     if (hertz >= 1e3)
-        return wholeNumber(hertz / 1e3) + QStringLiteral("kHz");
-    return QString::number(hertz, 'g', 6) + QStringLiteral("Hz");
+        return scaled(hertz / 1e3, "kHz");
+    return scaled(hertz, "Hz");
+}
+
+QString VnaInfo::readBackText(int row, const QString &reply)
+{
+    return row == PointsRow ? ReplyParsing::withoutLineEnd(reply) : formatFrequency(reply);
 }
 
 bool VnaInfo::isEditableRow(int row)

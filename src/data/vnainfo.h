@@ -40,6 +40,8 @@ public:
 
     static QString demoMode(const QString &serial);
     static QString formatFrequency(const QString &text);
+    // What an editable row shows of the instrument's reply when it reads the setting back.
+    static QString readBackText(int row, const QString &reply);
 
     // Rows whose value the user may change on the instrument, and the query that reads it.
     static bool isEditableRow(int row);
