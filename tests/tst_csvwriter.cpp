@@ -159,12 +159,16 @@ private slots:
         QCOMPARE(readAll(fileName).count('\n'), 2448);
     }
 
-    void noTermsGiveAnEmptyFile()
+    void noTermsIsNoSave()
     {
         const QString fileName = directory.filePath(QStringLiteral("empty.csv"));
         writeOld(fileName);
-        QVERIFY(CsvWriter::save(fileName, {}).ok);
-        QCOMPARE(readAll(fileName), QByteArray());
+        const SaveResult result = CsvWriter::save(fileName, {});
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(readAll(fileName), QByteArray("old contents\n"));
+        QVERIFY(!CsvWriter::save(directory.filePath(QStringLiteral("new.csv")), {}).ok);
+        QVERIFY(!QFile::exists(directory.filePath(QStringLiteral("new.csv"))));
     }
 
     void failureLeavesTheOldFile_data()

@@ -98,7 +98,6 @@ private slots:
     {
         QTest::addColumn<int>("graphs");
         QTest::addColumn<int>("pages");
-        QTest::newRow("none: one empty page") << 0 << 1;
         QTest::newRow("three") << 3 << 3;
         QTest::newRow("twelve") << 12 << 12;
     }
@@ -187,10 +186,19 @@ private slots:
 
     void unwritablePathFails()
     {
-        const SaveResult result
-            = PdfWriter::save(directory.filePath(QStringLiteral("no/such/dir.pdf")), {});
+        const SaveResult result = PdfWriter::save(
+            directory.filePath(QStringLiteral("no/such/dir.pdf")), { terms[0]->chartView() });
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
+    }
+
+    void noChartsIsNoSave()
+    {
+        const QString pdf = directory.filePath(QStringLiteral("none.pdf"));
+        const SaveResult result = PdfWriter::save(pdf, {});
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QVERIFY(!QFile::exists(pdf));
     }
 
 private:

@@ -3,9 +3,11 @@
 #include "simulatedwindow.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -44,10 +46,7 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(QString, debugOutput);
         SimulatedWindow session;
-        QVERIFY(session.open());
-        QVERIFY(session.connectToSimulator());
-        QTest::mouseClick(child<QPushButton>(&session.window, "pushButton_Error_Terms"),
-                          Qt::LeftButton);
+        QVERIFY(readTerms(&session));
         const QString path = directory.filePath(fileName);
         FileDialogAnswer answer(path);
         DebugCapture debug;
@@ -66,31 +65,48 @@ private slots:
         QVERIFY(
             child<QTextBrowser>(&session.window, "textBrowser_Log")->toPlainText().contains(path));
         QVERIFY(!child<QProgressBar>(&session.window, "progressBar")->isVisible());
+
+        // The notice leaves the connection state and the copyright in view.
+        QVERIFY(child<QLabel>(&session.window, "label_notice")->text().contains(path));
+        QVERIFY(child<QLabel>(&session.window, "label_copyright")->isVisible());
+        QVERIFY(statusLabel(&session.window));
+        QCOMPARE(statusLabel(&session.window)->text(), QStringLiteral("CONNECTED"));
+        QVERIFY(statusLabel(&session.window)->isVisible());
+    }
+
+    void nothingReadYet_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("CSV") << true;
+        QTest::newRow("PDF") << false;
     }
 
     void nothingReadYet()
     {
-        const QString csv = directory.filePath(QStringLiteral("nothing.csv"));
-        {
-            FileDialogAnswer answer(csv);
-            QTest::mouseClick(child<QPushButton>(window, "pushButton_saveCSV"), Qt::LeftButton);
-        }
-        QCOMPARE(QFile(csv).size(), 0);
-        QVERIFY(QFile::exists(csv));
+        QFETCH(bool, csv);
+        QVERIFY(!child<QPushButton>(window, csv ? "pushButton_saveCSV" : "pushButton_savePDF")
+                     ->isEnabled());
+        const QString path = directory.filePath(QStringLiteral("nothing"));
+        MessageBoxCatcher boxes;
 
-        const QString pdf = directory.filePath(QStringLiteral("nothing.pdf"));
-        FileDialogAnswer answer(pdf);
-        QTest::mouseClick(child<QPushButton>(window, "pushButton_savePDF"), Qt::LeftButton);
-        QVERIFY(QFile(pdf).size() > 0);
+        QVERIFY(!(csv ? window->writeCsv(path) : window->writePdf(path)));
+
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(child<QLabel>(window, "label_notice")->text().isEmpty());
     }
 
     void cancelledDialogWritesNothing()
     {
+        SimulatedWindow session;
+        QVERIFY(readTerms(&session));
         FileDialogAnswer cancel { QString() };
         DebugCapture debug;
         MessageBoxCatcher boxes;
-        QTest::mouseClick(child<QPushButton>(window, "pushButton_saveCSV"), Qt::LeftButton);
-        QTest::mouseClick(child<QPushButton>(window, "pushButton_savePDF"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&session.window, "pushButton_saveCSV"),
+                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&session.window, "pushButton_savePDF"),
+                          Qt::LeftButton);
         QCOMPARE(cancel.asked, 2);
         for (const char *outcome : { "Data written to CSV successfully.", "Failure to write CSV.",
                                      "Success!", "Failure!" })
@@ -108,22 +124,48 @@ private slots:
     void failureIsReported()
     {
         QFETCH(bool, csv);
+        SimulatedWindow session;
+        QVERIFY(readTerms(&session));
+        MainWindow *reading = &session.window;
         // A file dialog does not offer a folder that does not exist, so the writers are
         // called with one directly.
         const QString path = directory.filePath(QStringLiteral("missing/folder/file"));
         MessageBoxCatcher boxes;
 
-        QVERIFY(!(csv ? window->writeCsv(path) : window->writePdf(path)));
+        QVERIFY(!(csv ? reading->writeCsv(path) : reading->writePdf(path)));
 
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Saving \"%1\" failed.").arg(path)),
                  qPrintable(boxes.texts.first()));
-        QCOMPARE(boxes.parents.first(), window);
-        QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
+        QVERIFY(boxes.texts.first().contains(QLatin1String("could not be opened")));
+        QCOMPARE(boxes.parents.first(), reading);
+        QVERIFY(!child<QProgressBar>(reading, "progressBar")->isVisible());
         QVERIFY(!QFile::exists(path));
     }
 
 private:
+    // Connects to the simulator and reads every error term, so that there is something to save.
+    static bool readTerms(SimulatedWindow *session)
+    {
+        if (!session->open() || !session->connectToSimulator())
+            return false;
+        auto *save = child<QPushButton>(&session->window, "pushButton_saveCSV");
+        if (save->isEnabled())
+            return false;
+        QTest::mouseClick(child<QPushButton>(&session->window, "pushButton_Error_Terms"),
+                          Qt::LeftButton);
+        return save->isEnabled();
+    }
+
+    static QLabel *statusLabel(MainWindow *window)
+    {
+        for (QLabel *label : window->statusBar()->findChildren<QLabel *>()) {
+            if (label->text().endsWith(QLatin1String("CONNECTED")))
+                return label;
+        }
+        return nullptr;
+    }
+
     QTemporaryDir directory;
     MainWindow *window = nullptr;
 };

@@ -11,6 +11,11 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+constexpr int NoticeMs = 8000;
+}
 
 // The form's pictures are compiled into this library; a static library's resources have to
 // be registered by name before use.
@@ -51,9 +56,19 @@ MainWindow::MainWindow(QWidget *parent)
     statusLabel->setStyleSheet(QStringLiteral("font: 12px \"Roboto\";"));
     statusBar()->addWidget(statusLabel, 0);
     statusBar()->addWidget(ui->label_copyright, 0);
+    // A temporary status-bar message would hide the two labels above; the notice has a label
+    // of its own instead.
+    noticeLabel = new QLabel;
+    noticeLabel->setObjectName(QStringLiteral("label_notice"));
+    noticeLabel->setStyleSheet(statusLabel->styleSheet());
+    statusBar()->addPermanentWidget(noticeLabel);
+    noticeTimer = new QTimer(this);
+    noticeTimer->setSingleShot(true);
+    noticeTimer->setInterval(NoticeMs);
+    connect(noticeTimer, &QTimer::timeout, noticeLabel, &QLabel::clear);
 
-    ui->pushButton_Error_Terms->setEnabled(false);
     ui->progressBar->hide();
+    updateControls();
     switchPage(0);
 }
 
@@ -85,6 +100,12 @@ void MainWindow::showCritical(const QString &text)
     box.exec();
 }
 
+void MainWindow::showNotice(const QString &text)
+{
+    noticeLabel->setText(text);
+    noticeTimer->start();
+}
+
 void MainWindow::setOperationRunning(bool running)
 {
     operationRunning = running;
@@ -97,7 +118,9 @@ void MainWindow::updateControls()
     const bool connected = socket->state() == QAbstractSocket::ConnectedState;
     ui->groupBox_Command->setEnabled(connected && !operationRunning);
     ui->pushButton_Error_Terms->setEnabled(connected && instrumentReady && !operationRunning);
-    ui->pushButton_saveCSV->setEnabled(!operationRunning);
-    ui->pushButton_savePDF->setEnabled(!operationRunning);
+    // A save needs a reading: without one there is nothing to put in the file.
+    const bool canSave = !operationRunning && !graphs.empty();
+    ui->pushButton_saveCSV->setEnabled(canSave);
+    ui->pushButton_savePDF->setEnabled(canSave);
     ui->comboBox_ET->setEnabled(!operationRunning);
 }

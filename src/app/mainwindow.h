@@ -15,6 +15,7 @@ class QLabel;
 class QLayout;
 class QTableWidgetItem;
 class QTcpSocket;
+class QTimer;
 class QueryChannel;
 class VnaInfo;
 struct QueryResult;
@@ -84,6 +85,7 @@ private:
 
     // app/
     void showCritical(const QString &text);
+    void showNotice(const QString &text);
     void setOperationRunning(bool running);
     void updateControls();
 
@@ -124,6 +126,9 @@ private:
     std::vector<std::unique_ptr<ErrorTerm>> graphs;
     QString calibrationState;
     QLabel *statusLabel = nullptr;
+    // A passing notice in the status bar that leaves the connection state and copyright shown.
+    QLabel *noticeLabel = nullptr;
+    QTimer *noticeTimer = nullptr;
     int singleGraphBuilt = 0;
     int graphPagesBuilt = 0;
     int previousPage = 0;

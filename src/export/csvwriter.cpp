@@ -41,6 +41,9 @@ QByteArray formatBlock(const CsvBlock &block)
 SaveResult save(const QString &fileName, const QVector<CsvBlock> &blocks,
                 const std::function<void(int)> &progress)
 {
+    // A file without a single term would look like a successful save of nothing.
+    if (blocks.isEmpty())
+        return SaveResult::nothingToSave();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return SaveResult::notOpened(file);

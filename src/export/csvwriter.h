@@ -27,7 +27,7 @@ namespace CsvWriter {
 QByteArray formatBlock(const CsvBlock &block);
 
 // Writes all blocks to `fileName`. An existing file is replaced only when every block was
-// written. `progress` is told the index of each block written.
+// written; without blocks nothing is written. `progress` is told the index of each block written.
 SaveResult save(const QString &fileName, const QVector<CsvBlock> &blocks,
                 const std::function<void(int)> &progress = {});
 

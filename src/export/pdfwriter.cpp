@@ -51,6 +51,8 @@ bool renderChart(QPainter *painter, QChartView *view, const QSizeF &page)
 SaveResult save(const QString &fileName, const QVector<QChartView *> &views,
                 const std::function<void(int)> &progress)
 {
+    if (views.isEmpty())
+        return SaveResult::nothingToSave();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return SaveResult::notOpened(file);

@@ -14,7 +14,8 @@ class QChartView;
 // them (zoom, pan, kept callouts), scaled uniformly to the page width.
 namespace PdfWriter {
 
-// An existing file is replaced only when every chart was written. `progress` is told the
+// An existing file is replaced only when every chart was written; without charts nothing is
+// written. `progress` is told the
 // index of each chart written.
 SaveResult save(const QString &fileName, const QVector<QtCharts::QChartView *> &views,
                 const std::function<void(int)> &progress = {});

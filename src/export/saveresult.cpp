@@ -3,6 +3,14 @@
 #include <QCoreApplication>
 #include <QSaveFile>
 
+SaveResult SaveResult::nothingToSave()
+{
+    return { false,
+             QCoreApplication::translate("MainWindow",
+                                         "There is nothing to save yet: read the error terms "
+                                         "first.") };
+}
+
 SaveResult SaveResult::notOpened(const QSaveFile &file)
 {
     return { false,

@@ -10,6 +10,8 @@ struct SaveResult
     bool ok = false;
     QString error;
 
+    // The outcome of a save asked for before there is anything to save; no file is touched.
+    static SaveResult nothingToSave();
     // The outcome of a file that could not be opened for writing.
     static SaveResult notOpened(const QSaveFile &file);
     // Replaces the target with what was written, or reports the write error that prevented it.

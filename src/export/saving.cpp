@@ -15,7 +15,6 @@
 
 namespace {
 constexpr int ProgressPerTerm = 9;
-constexpr int SavedMessageMs = 8000;
 } // namespace
 
 void MainWindow::on_pushButton_saveCSV_clicked()
@@ -77,6 +76,6 @@ bool MainWindow::finishSave(const QString &fileName, const SaveResult &result)
     }
     const QString saved = tr("Saved %1").arg(QDir::toNativeSeparators(fileName));
     appendLog(LogFormat::coloured(QStringLiteral("Light Green"), saved));
-    statusBar()->showMessage(saved, SavedMessageMs);
+    showNotice(saved);
     return true;
 }
