@@ -30,6 +30,20 @@ QByteArray describe(double actual, double expected)
     return QByteArray::number(actual, 'g', 12) + " != " + QByteArray::number(expected, 'g', 12);
 }
 
+// 100,001 points from 0 to 100 of noise between -45 and -35 dB, with a peak of one point at
+// x = 50 and a null of one point at x = 23.456.
+void largeTrace(QVector<double> *x, QVector<double> *y)
+{
+    quint32 state = 2024;
+    for (int i = 0; i <= 100000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        x->append(i / 1000.0);
+        y->append(-45 + 10 * double(state >> 8) / double(1u << 24));
+    }
+    (*y)[50000] = -5;
+    (*y)[23456] = -49;
+}
+
 } // namespace
 
 #define COMPARE_NEAR(actual, expected)                                                             \
@@ -53,13 +67,20 @@ private slots:
     void dragPansWithPointerUntilRelease();
 
     void hoverShowsAndHidesOneCallout();
+    void hoverShowsMeasuredPoints_data();
+    void hoverShowsMeasuredPoints();
     void clickKeepsCalloutAndNextHoverMakesNew();
-    void clickWithoutHoverKeepsNothing();
+    void clickAwayOrDragKeepsNothing();
     void rightPressRemovesNewestThenArmsPanning();
     void removeAllCalloutsKeepsHoverCallout();
-    void attachSeriesTwiceConnectsOnce();
+    void attachSeriesRestartsZoomLimit();
     void keptCalloutsFollowAnchor_data();
     void keptCalloutsFollowAnchor();
+
+    void largeTraceIsDrawnPerPixelColumn_data();
+    void largeTraceIsDrawnPerPixelColumn();
+    void largeTraceHoverFindsMeasuredPoint();
+    void hiddenViewDrawsLargeTraceWhenShown();
 
     void calloutThemeColour_data();
     void calloutThemeColour();
@@ -68,7 +89,7 @@ private slots:
 
     void touchBeginStopsAnimationsUntilRelease_data();
     void touchBeginStopsAnimationsUntilRelease();
-    void touchHoldsMouseFromSceneUntilRelease();
+    void touchHoldsHoverUntilRelease();
     void panGestureScrolls_data();
     void panGestureScrolls();
     void pinchGestureZooms_data();
@@ -85,6 +106,7 @@ private:
     QPointF anchorPlacement(const Callout *callout) const;
     QList<const Callout *> calloutsOnChart() const;
     const Callout *hoverCallout() const;
+    void hover(const QPointF &value);
     void hoverAndClick(const QPointF &value);
     void wheel(int delta);
     void mouse(QEvent::Type type, const QPoint &pos, Qt::MouseButton button);
@@ -97,10 +119,10 @@ private:
 
 void TestChartView::init()
 {
+    // Measured points every 10 units, two of them off the -40 dB line.
     series = new QLineSeries;
-    series->append(0, -40);
-    series->append(50, -40);
-    series->append(100, -40);
+    for (int x = 0; x <= 100; x += 10)
+        series->append(x, x == 50 ? -25 : x == 70 ? -10 : -40);
 
     chart = new Chart;
     chart->legend()->hide();
@@ -172,10 +194,17 @@ const Callout *TestChartView::hoverCallout() const
     return hover.size() == 1 ? hover.first() : nullptr;
 }
 
+void TestChartView::hover(const QPointF &value)
+{
+    mouse(QEvent::MouseMove, viewportPosition(value), Qt::NoButton);
+}
+
 void TestChartView::hoverAndClick(const QPointF &value)
 {
-    emit series->hovered(value, true);
-    emit series->clicked(value);
+    const QPoint position = viewportPosition(value);
+    mouse(QEvent::MouseMove, position, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, position, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, position, Qt::LeftButton);
 }
 
 void TestChartView::wheel(int delta)
@@ -307,26 +336,69 @@ void TestChartView::dragPansWithPointerUntilRelease()
 void TestChartView::hoverShowsAndHidesOneCallout()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QSignalSpy lineHovered(series, &QLineSeries::hovered);
 
-    emit series->hovered(QPointF(1500, -45.123456), true);
+    hover(QPointF(70, -10));
     const Callout *callout = hoverCallout();
     QVERIFY(callout);
     QVERIFY(callout->isVisible());
-    QCOMPARE(callout->text(), QStringLiteral("X: 1500 \nY: -45.1235 "));
-    QCOMPARE(callout->anchorValue(), QPointF(1500, -45.123456));
+    QCOMPARE(callout->text(), QStringLiteral("X: 70 \nY: -10 "));
+    QCOMPARE(callout->anchorValue(), QPointF(70, -10));
     QCOMPARE(callout->pos(), anchorPlacement(callout));
     // The balloon's bounds reach down to the point it describes.
     QVERIFY(callout->boundingRect().contains(
         callout->mapFromParent(chart->mapToPosition(callout->anchorValue()))));
 
-    emit series->hovered(QPointF(1500, -45.123456), false);
+    hover(QPointF(75, -30));
     QVERIFY(!callout->isVisible());
 
-    emit series->hovered(QPointF(0.00001, 1234567.8), true);
+    hover(QPointF(50, -25));
     QCOMPARE(calloutsOnChart().size(), 1);
     QCOMPARE(hoverCallout(), callout);
     QVERIFY(callout->isVisible());
+    QCOMPARE(callout->text(), QStringLiteral("X: 50 \nY: -25 "));
+
+    // The slot writes any point in the callout format.
+    view->tooltip(QPointF(0.00001, 1234567.8), true);
     QCOMPARE(callout->text(), QStringLiteral("X: 1e-05 \nY: 1.23457e+06 "));
+
+    // The chart's own hit-testing of the line is not asked.
+    QCOMPARE(lineHovered.count(), 0);
+}
+
+void TestChartView::hoverShowsMeasuredPoints_data()
+{
+    QTest::addColumn<QPointF>("pointedAt");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QPointF>("anchor");
+
+    QTest::newRow("on a point") << QPointF(30, -40) << QPoint(0, 0) << true << QPointF(30, -40);
+    QTest::newRow("a few pixels off")
+        << QPointF(70, -10) << QPoint(4, -3) << true << QPointF(70, -10);
+    QTest::newRow("too far off") << QPointF(70, -10) << QPoint(6, 5) << false << QPointF();
+    QTest::newRow("on the line between two points, not a measured one")
+        << QPointF(45, -32.5) << QPoint(0, 0) << false << QPointF();
+    QTest::newRow("outside the plot") << QPointF(-20, -40) << QPoint(0, 0) << false << QPointF();
+}
+
+void TestChartView::hoverShowsMeasuredPoints()
+{
+    QFETCH(QPointF, pointedAt);
+    QFETCH(QPoint, offset);
+    QFETCH(bool, shown);
+    QFETCH(QPointF, anchor);
+
+    hover(QPointF(0, -40));
+    const Callout *callout = hoverCallout();
+    QVERIFY(callout && callout->isVisible());
+
+    mouse(QEvent::MouseMove, viewportPosition(pointedAt) + offset, Qt::NoButton);
+    QCOMPARE(callout->isVisible(), shown);
+    if (shown) {
+        QCOMPARE(callout->anchorValue(), anchor);
+        QCOMPARE(callout->text(), calloutLabel(anchor));
+    }
 }
 
 void TestChartView::clickKeepsCalloutAndNextHoverMakesNew()
@@ -338,13 +410,13 @@ void TestChartView::clickKeepsCalloutAndNextHoverMakesNew()
     QVERIFY(first->isVisible());
     QCOMPARE(first->zValue(), 11.0);
 
-    emit series->hovered(QPointF(80, -40), true);
+    hover(QPointF(80, -40));
     QCOMPARE(calloutsOnChart().size(), 2);
     QVERIFY(hoverCallout() != first);
     QCOMPARE(first->text(), calloutLabel(QPointF(20, -40)));
     QCOMPARE(first->pos(), firstPos);
 
-    emit series->hovered(QPointF(80, -40), false);
+    hover(QPointF(75, -30));
     QVERIFY(first->isVisible());
 
     hoverAndClick(QPointF(60, -40));
@@ -353,11 +425,18 @@ void TestChartView::clickKeepsCalloutAndNextHoverMakesNew()
     QCOMPARE(view->keptCalloutAt(1)->anchorValue(), QPointF(60, -40));
 }
 
-void TestChartView::clickWithoutHoverKeepsNothing()
+void TestChartView::clickAwayOrDragKeepsNothing()
 {
-    emit series->clicked(QPointF(20, -40));
+    // A click without a point under it.
+    hoverAndClick(QPointF(45, -10));
     QCOMPARE(view->keptCalloutCount(), 0);
     QVERIFY(calloutsOnChart().isEmpty());
+
+    // A drag that starts on a point pans instead.
+    const QPoint onPoint = viewportPosition(QPointF(30, -40));
+    drag(onPoint, onPoint + QPoint(40, 0), Qt::LeftButton);
+    QCOMPARE(view->keptCalloutCount(), 0);
+    QVERIFY(axisX()->min() < 0);
 }
 
 void TestChartView::rightPressRemovesNewestThenArmsPanning()
@@ -387,7 +466,7 @@ void TestChartView::removeAllCalloutsKeepsHoverCallout()
 {
     hoverAndClick(QPointF(20, -40));
     hoverAndClick(QPointF(80, -40));
-    emit series->hovered(QPointF(50, -40), true);
+    hover(QPointF(40, -40));
     const Callout *hover = hoverCallout();
     QVERIFY(hover);
 
@@ -397,7 +476,7 @@ void TestChartView::removeAllCalloutsKeepsHoverCallout()
     QVERIFY(hover->isVisible());
 }
 
-void TestChartView::attachSeriesTwiceConnectsOnce()
+void TestChartView::attachSeriesRestartsZoomLimit()
 {
     wheel(-120);
     view->attachSeries();
@@ -407,13 +486,13 @@ void TestChartView::attachSeriesTwiceConnectsOnce()
     QCOMPARE(view->keptCalloutCount(), 1);
     QCOMPARE(calloutsOnChart().size(), 2);
 
-    // Attaching restarts the zoom-out limit: one more step out is allowed.
+    // One more step out is allowed.
     const double width = axisX()->max() - axisX()->min();
     wheel(-120);
     COMPARE_NEAR(axisX()->max() - axisX()->min(), width / 0.9);
 }
 
-enum class ViewAction { Pan, WheelIn, WheelOut, Space, KeyLeft, KeyUp };
+enum class ViewAction { Pan, WheelIn, WheelOut, Space, KeyLeft, KeyUp, Resize };
 Q_DECLARE_METATYPE(ViewAction)
 
 void TestChartView::keptCalloutsFollowAnchor_data()
@@ -425,8 +504,9 @@ void TestChartView::keptCalloutsFollowAnchor_data()
     QTest::newRow("wheel in") << ViewAction::WheelIn << true;
     QTest::newRow("wheel out") << ViewAction::WheelOut << true;
     QTest::newRow("space") << ViewAction::Space << true;
-    QTest::newRow("left arrow") << ViewAction::KeyLeft << false;
-    QTest::newRow("up arrow") << ViewAction::KeyUp << false;
+    QTest::newRow("left arrow") << ViewAction::KeyLeft << true;
+    QTest::newRow("up arrow") << ViewAction::KeyUp << true;
+    QTest::newRow("window resize") << ViewAction::Resize << true;
 }
 
 void TestChartView::keptCalloutsFollowAnchor()
@@ -438,8 +518,9 @@ void TestChartView::keptCalloutsFollowAnchor()
     wheel(120);
     hoverAndClick(QPointF(30, -40));
     hoverAndClick(QPointF(70, -10));
-    emit series->hovered(QPointF(50, -40), true);
+    hover(QPointF(40, -40));
     const Callout *hover = hoverCallout();
+    QVERIFY(hover);
     const QPointF hoverPos = hover->pos();
     QList<QPointF> placedAt;
     for (int i = 0; i < view->keptCalloutCount(); ++i)
@@ -464,6 +545,14 @@ void TestChartView::keptCalloutsFollowAnchor()
     case ViewAction::KeyUp:
         QTest::keyClick(view, Qt::Key_Up);
         break;
+    case ViewAction::Resize: {
+        const QRectF plotBefore = chart->plotArea();
+        // The plot area is laid out with the view again, as in a window.
+        chart->setPlotArea(QRectF());
+        view->resize(1000, 560);
+        QTRY_VERIFY(chart->plotArea().width() > plotBefore.width());
+        break;
+    }
     }
 
     for (int i = 0; i < view->keptCalloutCount(); ++i) {
@@ -473,6 +562,108 @@ void TestChartView::keptCalloutsFollowAnchor()
         QCOMPARE(callout->pos(), follows ? anchorPlacement(callout) : placedAt.at(i));
     }
     QCOMPARE(hover->pos(), hoverPos);
+}
+
+enum class PlotChange { None, ZoomIn, Pan, Resize };
+Q_DECLARE_METATYPE(PlotChange)
+
+void TestChartView::largeTraceIsDrawnPerPixelColumn_data()
+{
+    QTest::addColumn<PlotChange>("change");
+    QTest::addColumn<bool>("peakShown");
+
+    QTest::newRow("as shown") << PlotChange::None << true;
+    QTest::newRow("zoomed in") << PlotChange::ZoomIn << true;
+    QTest::newRow("panned away from the peak") << PlotChange::Pan << false;
+    QTest::newRow("resized") << PlotChange::Resize << true;
+}
+
+void TestChartView::largeTraceIsDrawnPerPixelColumn()
+{
+    QFETCH(PlotChange, change);
+    QFETCH(bool, peakShown);
+
+    QVector<double> x;
+    QVector<double> y;
+    largeTrace(&x, &y);
+    view->setTrace(x, y);
+    QCOMPARE(view->trace().size(), 100001);
+    QCOMPARE(int(chart->animationOptions()), int(QChart::NoAnimation));
+
+    switch (change) {
+    case PlotChange::None:
+        break;
+    case PlotChange::ZoomIn:
+        for (int step = 0; step < 5; ++step)
+            wheel(120);
+        break;
+    case PlotChange::Pan:
+        drag(QPoint(700, 200), QPoint(200, 200), Qt::LeftButton);
+        break;
+    case PlotChange::Resize:
+        chart->setPlotArea(QRectF());
+        view->resize(1200, 500);
+        QTRY_VERIFY(chart->plotArea().width() > 800);
+        break;
+    }
+
+    const QVector<QPointF> drawn = series->pointsVector();
+    const int columns = qCeil(chart->plotArea().width() * view->devicePixelRatioF());
+    // At least half the plot holds data in every case.
+    QVERIFY2(drawn.size() > columns / 2 && drawn.size() <= 2 * columns + 2,
+             QByteArray::number(drawn.size()) + " points for " + QByteArray::number(columns)
+                 + " columns");
+    // The line runs on past the edges of the visible range where there is data beyond them.
+    if (x.first() < axisX()->min())
+        QVERIFY(drawn.first().x() < axisX()->min());
+    if (x.last() > axisX()->max())
+        QVERIFY(drawn.last().x() > axisX()->max());
+    QCOMPARE(drawn.contains(QPointF(50, -5)), peakShown);
+    if (axisX()->min() < 23.456 && axisX()->max() > 23.456)
+        QVERIFY(drawn.contains(QPointF(23.456, -49)));
+    // Only measured points are drawn.
+    for (const QPointF &point : drawn)
+        QCOMPARE(point.y(), y.at(qRound(point.x() * 1000)));
+}
+
+void TestChartView::largeTraceHoverFindsMeasuredPoint()
+{
+    QVector<double> x;
+    QVector<double> y;
+    largeTrace(&x, &y);
+    view->setTrace(x, y);
+
+    hover(QPointF(50, -5));
+    QVERIFY(hoverCallout() && hoverCallout()->isVisible());
+    QCOMPARE(hoverCallout()->anchorValue(), QPointF(50, -5));
+
+    // In the band of noise some measured point lies within reach of the pointer.
+    const QPoint inBand = viewportPosition(QPointF(61.2345, -40)) + QPoint(0, 1);
+    mouse(QEvent::MouseMove, inBand, Qt::NoButton);
+    QVERIFY(hoverCallout()->isVisible());
+    const QPointF anchor = hoverCallout()->anchorValue();
+    QCOMPARE(anchor.y(), y.at(qRound(anchor.x() * 1000)));
+    QVERIFY(QLineF(viewportPosition(anchor), inBand).length() <= ChartView::PickRadius + 1);
+}
+
+void TestChartView::hiddenViewDrawsLargeTraceWhenShown()
+{
+    QVector<double> x;
+    QVector<double> y;
+    largeTrace(&x, &y);
+    view->hide();
+    view->setTrace(x, y);
+    QCOMPARE(series->count(), 0);
+
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(series->count() > 0);
+    QVERIFY(series->pointsVector().contains(QPointF(50, -5)));
+
+    // A small trace is drawn whole at once, shown or not.
+    view->hide();
+    view->setTrace({ 10, 20, 30 }, { -1, -2, -3 });
+    QCOMPARE(series->pointsVector(), (QVector<QPointF> { { 10, -1 }, { 20, -2 }, { 30, -3 } }));
 }
 
 void TestChartView::calloutThemeColour_data()
@@ -508,7 +699,7 @@ void TestChartView::setCalloutThemeRecoloursCallouts()
     view->setCalloutTheme(QChart::ChartThemeDark);
     QCOMPARE(view->keptCalloutAt(0)->color(), QColor("#121218"));
 
-    emit series->hovered(QPointF(60, -40), true);
+    hover(QPointF(60, -40));
     QCOMPARE(hoverCallout()->color(), QColor("#121218"));
 }
 
@@ -553,10 +744,9 @@ void TestChartView::touchBeginStopsAnimationsUntilRelease()
     QCOMPARE(int(chart->animationOptions()), afterRelease);
 }
 
-void TestChartView::touchHoldsMouseFromSceneUntilRelease()
+void TestChartView::touchHoldsHoverUntilRelease()
 {
-    QSignalSpy hoverSpy(series, &QLineSeries::hovered);
-    const QPoint onLine = viewportPosition(QPointF(50, -40));
+    const QPoint onPoint = viewportPosition(QPointF(30, -40));
     const QPoint offLine(400, 100);
 
     QTouchDevice *device = QTest::createTouchDevice();
@@ -566,16 +756,16 @@ void TestChartView::touchHoldsMouseFromSceneUntilRelease()
     QTouchEvent touch(QEvent::TouchBegin, device, Qt::NoModifier, Qt::TouchPointPressed, { point });
     QCoreApplication::sendEvent(view->viewport(), &touch);
 
-    // While touching, moves still pan but never reach the scene, so the line sees no hover.
+    // A finger has no hover: while touching, moves show no callout.
     mouse(QEvent::MouseMove, offLine, Qt::NoButton);
-    mouse(QEvent::MouseMove, onLine, Qt::NoButton);
-    QCOMPARE(hoverSpy.count(), 0);
+    mouse(QEvent::MouseMove, onPoint, Qt::NoButton);
+    QVERIFY(!hoverCallout() || !hoverCallout()->isVisible());
 
     mouse(QEvent::MouseButtonRelease, offLine, Qt::LeftButton);
     mouse(QEvent::MouseMove, offLine, Qt::NoButton);
-    mouse(QEvent::MouseMove, onLine, Qt::NoButton);
-    QVERIFY(hoverSpy.count() > 0);
-    QCOMPARE(hoverSpy.last().at(1).toBool(), true);
+    mouse(QEvent::MouseMove, onPoint, Qt::NoButton);
+    QVERIFY(hoverCallout() && hoverCallout()->isVisible());
+    QCOMPARE(hoverCallout()->anchorValue(), QPointF(30, -40));
 }
 
 void TestChartView::panGestureScrolls_data()

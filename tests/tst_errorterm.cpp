@@ -125,10 +125,8 @@ private slots:
         QCOMPARE(axis(term, Qt::Vertical)->min(), -60.0);
         QCOMPARE(axis(term, Qt::Vertical)->max(), 0.0);
         QCOMPARE(view->keptCalloutCount(), 0);
-        // Still one callout per click after the series was attached again.
-        view->tooltip(QPointF(2000, 0), true);
-        emit term.series()->clicked(QPointF(2000, 0));
-        QCOMPARE(view->keptCalloutCount(), 1);
+        QCOMPARE(view->trace().size(), 2);
+        QCOMPARE(view->trace().point(1), QPointF(4000, -60));
     }
 
     void refreshWithBadDataShowsNoStalePoints_data()

@@ -63,11 +63,9 @@ void ErrorTerm::buildChart(const QString &title)
 {
     delete view; // a chart built before goes with its view
     magnitudeSeries = new QLineSeries;
-    const bool consistent = fillSeries();
     chart = new Chart;
     chart->legend()->hide();
     chart->addSeries(magnitudeSeries);
-    // The default axes start out spanning the points.
     chart->createDefaultAxes();
     firstAxis(chart, Qt::Horizontal)->setTitleText(QStringLiteral("Frequency (MHz)"));
     firstAxis(chart, Qt::Vertical)->setTitleText(QStringLiteral("dB"));
@@ -75,11 +73,16 @@ void ErrorTerm::buildChart(const QString &title)
     chart->setTitleFont(titleFont());
     titleText = title;
     chart->setTitle(title);
-    if (consistent)
-        fitAxes();
 
     view = new ChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
+    if (!fillSeries())
+        return;
+    fitAxes();
+    // Without a sweep range the axis spans the data.
+    const auto extent = view->trace().xExtent();
+    if (!(termData.startMHz < termData.stopMHz) && extent && extent->first < extent->second)
+        firstAxis(chart, Qt::Horizontal)->setRange(extent->first, extent->second);
 }
 
 void ErrorTerm::updateFromReplies(const QStringList &texts)
@@ -94,22 +97,24 @@ void ErrorTerm::updateFromReplies(const QStringList &texts)
     }
     titleText = texts.at(NameText);
     chart->setTitle(titleText);
+    // New data is shown at once: animating the axes to it would redraw the chart for a second.
+    chart->setAnimationOptions(QChart::NoAnimation);
     if (fillSeries())
         fitAxes();
     view->removeAllCallouts();
     view->attachSeries();
 }
 
-// Puts the term's points into its series in one step. A term whose data is not consistent
-// shows no points rather than those of an earlier reply.
+// Hands the term's data to its view, which draws it whole or reduced to the screen's detail.
+// A term whose data is not consistent shows no points rather than those of an earlier reply.
 bool ErrorTerm::fillSeries()
 {
     if (!termData.isConsistent()) {
         qDebug() << "Error: Size not matched!";
-        magnitudeSeries->clear();
+        view->setTrace({}, {});
         return false;
     }
-    magnitudeSeries->replace(termData.magnitudePoints());
+    view->setTrace(termData.frequenciesMHz, termData.valuesDb);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "export/pdfwriter.h"
 
+#include "graphs/chartview.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
@@ -42,7 +44,13 @@ bool renderChart(QPainter *painter, QChartView *view, const QSizeF &page)
         return false;
     const qreal scale = std::min(page.width() / source.width(), page.height() / source.height());
     const QRectF target(0, 0, source.width() * scale, source.height() * scale);
+    // A large trace is drawn with as much detail as the page has columns, no more.
+    const auto chartView = qobject_cast<ChartView *>(view);
+    if (chartView)
+        chartView->updateDrawnPoints(scale);
     view->scene()->render(painter, target, source, Qt::KeepAspectRatio);
+    if (chartView && chartView->isVisible())
+        chartView->updateDrawnPoints(chartView->devicePixelRatioF());
     return true;
 }
 

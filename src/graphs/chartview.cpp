@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtMath>
 
 QT_CHARTS_USE_NAMESPACE
 
@@ -29,25 +31,140 @@ ChartView::ChartView(QChart *chart, QWidget *parent)
     // The left button pans, so there is no rubber band to zoom with.
     setRubberBand(QChartView::NoRubberBand);
     chart->setAcceptHoverEvents(true);
-    connectFirstSeries();
+    if (QLineSeries *line = firstLineSeries()) {
+        QVector<double> x;
+        QVector<double> y;
+        const QVector<QPointF> points = line->pointsVector();
+        x.reserve(points.size());
+        y.reserve(points.size());
+        for (const QPointF &point : points) {
+            x.append(point.x());
+            y.append(point.y());
+        }
+        fullTrace = Trace(x, y);
+    }
+    connect(chart, &QChart::plotAreaChanged, this, &ChartView::plotChanged);
+    connectAxes();
     setMouseTracking(true);
 }
 
 void ChartView::attachSeries()
 {
     zoomFactor = 1.0;
-    connectFirstSeries();
+    connectAxes();
 }
 
-void ChartView::connectFirstSeries()
+QLineSeries *ChartView::firstLineSeries() const
 {
     const QList<QAbstractSeries *> series = attachedChart->series();
-    const auto line = series.isEmpty() ? nullptr : qobject_cast<QLineSeries *>(series.first());
+    return series.isEmpty() ? nullptr : qobject_cast<QLineSeries *>(series.first());
+}
+
+void ChartView::connectAxes()
+{
+    for (QAbstractAxis *axis : attachedChart->axes()) {
+        if (const auto valueAxis = qobject_cast<QValueAxis *>(axis))
+            connect(valueAxis, &QValueAxis::rangeChanged, this, &ChartView::plotChanged,
+                    Qt::UniqueConnection);
+    }
+}
+
+void ChartView::setTrace(const QVector<double> &x, const QVector<double> &y)
+{
+    fullTrace = Trace(x, y);
+    drawn.reset();
+    hoveredIndex = -1;
+    QLineSeries *line = firstLineSeries();
     if (!line)
         return;
-    // A refilled series is attached again; unique connections keep one callout per signal.
-    connect(line, &QXYSeries::clicked, this, &ChartView::keepCallout, Qt::UniqueConnection);
-    connect(line, &QXYSeries::hovered, this, &ChartView::tooltip, Qt::UniqueConnection);
+    if (!fullTrace.isLarge()) {
+        line->replace(fullTrace.drawnPoints(0, 0, 0));
+        return;
+    }
+    // Every frame of an animation would redraw the whole plot.
+    attachedChart->setAnimationOptions(QChart::NoAnimation);
+    if (onScreen())
+        updateDrawnPoints(devicePixelRatioF());
+    else
+        line->clear();
+}
+
+void ChartView::updateDrawnPoints(qreal pixelScale)
+{
+    QLineSeries *line = firstLineSeries();
+    const auto mapping = plotMapping();
+    if (!line || !fullTrace.isLarge() || !mapping)
+        return;
+    const Drawn wanted { mapping->xMin, mapping->xMax,
+                         qCeil(mapping->plotArea.width() * pixelScale) };
+    if (drawn == wanted)
+        return;
+    line->replace(fullTrace.drawnPoints(wanted.xMin, wanted.xMax, wanted.columns));
+    drawn = wanted;
+}
+
+// The plot moved, zoomed or changed size: kept callouts go with their points, and what is
+// drawn of a large trace follows.
+void ChartView::plotChanged()
+{
+    hoveredIndex = -1;
+    keptCalloutsFollowAnchors();
+    if (onScreen())
+        updateDrawnPoints(devicePixelRatioF());
+}
+
+// A view that is being shown counts already, so that it is not drawn twice on its way.
+bool ChartView::onScreen() const
+{
+    return isVisible() || (window()->isVisible() && isVisibleTo(window()));
+}
+
+void ChartView::showEvent(QShowEvent *event)
+{
+    QChartView::showEvent(event);
+    updateDrawnPoints(devicePixelRatioF());
+}
+
+std::optional<PlotMapping> ChartView::plotMapping() const
+{
+    const auto horizontal
+        = qobject_cast<QValueAxis *>(attachedChart->axes(Qt::Horizontal).value(0));
+    const auto vertical = qobject_cast<QValueAxis *>(attachedChart->axes(Qt::Vertical).value(0));
+    if (!horizontal || !vertical)
+        return std::nullopt;
+    PlotMapping mapping;
+    mapping.plotArea = attachedChart->plotArea();
+    mapping.xMin = horizontal->min();
+    mapping.xMax = horizontal->max();
+    mapping.yMin = vertical->min();
+    mapping.yMax = vertical->max();
+    if (!mapping.isValid())
+        return std::nullopt;
+    return mapping;
+}
+
+int ChartView::pointAt(const QPoint &viewportPos) const
+{
+    const auto mapping = plotMapping();
+    if (!mapping)
+        return -1;
+    const QPointF position = attachedChart->mapFromScene(mapToScene(viewportPos));
+    return fullTrace.nearestPoint(*mapping, position, PickRadius);
+}
+
+void ChartView::hoverAt(const QPoint &viewportPos)
+{
+    const int index = pointAt(viewportPos);
+    if (index < 0) {
+        hoveredIndex = -1;
+        if (hoverCallout && hoverCallout->isVisible())
+            tooltip(QPointF(), false);
+        return;
+    }
+    if (index == hoveredIndex && hoverCallout && hoverCallout->isVisible())
+        return;
+    tooltip(fullTrace.point(index), true);
+    hoveredIndex = index;
 }
 
 void ChartView::removeAllCallouts()
@@ -75,6 +192,7 @@ void ChartView::keepCallout()
         return;
     keptCallouts.append(hoverCallout);
     hoverCallout = new Callout(attachedChart);
+    hoveredIndex = -1;
 }
 
 void ChartView::tooltip(QPointF point, bool state)
@@ -104,6 +222,9 @@ void ChartView::mousePressEvent(QMouseEvent *event)
     }
 
     panning = true;
+    // A left click that does not move keeps the point under it (see the release).
+    pressedIndex = event->button() == Qt::LeftButton && !touching ? pointAt(event->pos()) : -1;
+    pressPos = event->pos();
     // During a touch sequence the chart's gestures handle the input, not the view.
     if (!touching)
         QChartView::mousePressEvent(event);
@@ -113,7 +234,12 @@ void ChartView::mouseReleaseEvent(QMouseEvent *event)
 {
     touching = false;
     panning = false;
-    if (animationsEnabled == 1)
+    if (pressedIndex >= 0 && event->button() == Qt::LeftButton && event->pos() == pressPos) {
+        tooltip(fullTrace.point(pressedIndex), true);
+        keepCallout();
+    }
+    pressedIndex = -1;
+    if (animationsEnabled == 1 && !fullTrace.isLarge())
         attachedChart->setAnimationOptions(QChart::GridAxisAnimations);
     QChartView::mouseReleaseEvent(event);
 }
@@ -121,14 +247,19 @@ void ChartView::mouseReleaseEvent(QMouseEvent *event)
 void ChartView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint position = event->pos();
+    const bool buttonHeld = event->buttons() != Qt::NoButton;
     if (panning) {
         // Scrolling against the pointer's motion keeps the plot under the pointer.
         attachedChart->scroll(lastMousePos.x() - position.x(), position.y() - lastMousePos.y());
         keptCalloutsFollowAnchors();
+    } else if (!touching && !buttonHeld) {
+        hoverAt(position);
     }
     lastMousePos = position;
 
-    if (!touching)
+    // Only drags concern the items of the scene (a callout being moved). Plain moves stay out
+    // of it: its hover hit-testing of the line would cost more than the whole plot.
+    if (!touching && buttonHeld)
         QChartView::mouseMoveEvent(event);
 }
 
@@ -160,8 +291,6 @@ void ChartView::keyPressEvent(QKeyEvent *event)
         zoomFactor = 1.0;
         keptCalloutsFollowAnchors();
         break;
-    // The arrow keys leave kept callouts where they are; the next pan, zoom or reset puts
-    // them back next to their points.
     case Qt::Key_Left:
         attachedChart->scroll(-KeyScrollPixels, 0);
         break;

@@ -1,25 +1,50 @@
 #pragma once
 
+#include "graphs/trace.h"
+
 #include <QList>
 #include <QPoint>
 #include <QPointF>
 #include <QtCharts/QChartView>
 
+#include <optional>
+
 class Callout;
 
+namespace QtCharts {
+class QLineSeries;
+}
+
 // A chart view that pans with the mouse, zooms with the wheel, scrolls and resets with the
-// keyboard, and shows callouts for the points of the chart's first line series.
+// keyboard, and shows callouts for the measured points of the trace in its first line series.
+//
+// The view holds the trace at full resolution; the series holds what is drawn of it: the
+// whole trace when it is small, else its reduction to the pixel columns of the plot, which
+// follows every zoom, pan and resize while the view is on screen (a hidden view catches up
+// when it is shown). Hover and clicks are matched to the measured points by the view itself,
+// so their cost does not grow with the trace.
 class ChartView : public QtCharts::QChartView
 {
     Q_OBJECT
 
 public:
-    // chart must already hold its series; the view takes it over. Callouts are child items
-    // of the chart and go with it.
+    // Pixels from a measured point within which the pointer shows it.
+    static constexpr double PickRadius = 6;
+
+    // chart must already hold its series; the view takes it over, and the points the series
+    // holds become the view's trace. Callouts are child items of the chart and go with it.
     explicit ChartView(QtCharts::QChart *chart, QWidget *parent = nullptr);
 
-    // Connects the chart's first series to the callout slots again (each slot once) after
-    // the series was refilled, and starts the zoom-out limit afresh.
+    // The full-resolution data to show in the chart's first line series, shared, not copied.
+    // A large trace is drawn without animations.
+    void setTrace(const QVector<double> &x, const QVector<double> &y);
+    const Trace &trace() const { return fullTrace; }
+    // Brings the drawn points up to date for the chart's present geometry, on screen or not,
+    // with `pixelScale` columns to a pixel of the plot (a printed page may have more).
+    void updateDrawnPoints(qreal pixelScale);
+
+    // Follows the chart's axes again after they or the series were replaced, and starts the
+    // zoom-out limit afresh.
     void attachSeries();
     // Deletes every kept callout; the hover callout stays.
     void removeAllCallouts();
@@ -39,6 +64,7 @@ public slots:
     void tooltip(QPointF point, bool state);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -47,7 +73,13 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    void connectFirstSeries();
+    QtCharts::QLineSeries *firstLineSeries() const;
+    void connectAxes();
+    void plotChanged();
+    bool onScreen() const;
+    std::optional<PlotMapping> plotMapping() const;
+    int pointAt(const QPoint &viewportPos) const;
+    void hoverAt(const QPoint &viewportPos);
     void keptCalloutsFollowAnchors();
 
     bool touching = false;
@@ -59,4 +91,21 @@ private:
     bool panning = false;
     int calloutTheme = 0;
     int animationsEnabled = 1;
+
+    Trace fullTrace;
+    // What the series holds of a large trace: for this x range across this many columns.
+    struct Drawn
+    {
+        double xMin = 0;
+        double xMax = 0;
+        int columns = 0;
+        bool operator==(const Drawn &other) const
+        {
+            return xMin == other.xMin && xMax == other.xMax && columns == other.columns;
+        }
+    };
+    std::optional<Drawn> drawn;
+    int hoveredIndex = -1;
+    int pressedIndex = -1;
+    QPoint pressPos;
 };
