@@ -5,10 +5,31 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QStringList>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+// Contrast ratio of two colours as readability guidelines define it: 1 for equal colours, 21
+// for black on white; body text wants at least 4.5.
+inline double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+            + 0.0722 * channel(colour.blueF());
+    };
+    const double first = luminance(a) + 0.05;
+    const double second = luminance(b) + 0.05;
+    return std::max(first, second) / std::min(first, second);
+}
 
 // Closes every message box as soon as it opens, with OK, and keeps its title and text.
 class MessageBoxCatcher : public QObject
@@ -38,7 +59,8 @@ protected:
     }
 };
 
-// Answers the next file dialogs with `fileName`, or cancels them when it is empty.
+// Answers the next file dialogs with `fileName`, or cancels them when it is empty, and notes
+// what each dialog offered when it opened.
 class FileDialogAnswer : public QObject
 {
 public:
@@ -50,6 +72,10 @@ public:
     ~FileDialogAnswer() override { qApp->removeEventFilter(this); }
 
     int asked = 0;
+    QStringList folders;
+    QStringList proposedNames;
+    // The weakest contrast of a label's text against the dialog's background.
+    QList<double> labelContrasts;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -57,6 +83,17 @@ protected:
         auto *dialog = qobject_cast<QFileDialog *>(watched);
         if (dialog && event->type() == QEvent::Show) {
             ++asked;
+            folders.append(dialog->directory().absolutePath());
+            proposedNames.append(QFileInfo(dialog->selectedFiles().value(0)).fileName());
+            double weakest = 21;
+            const QColor background = dialog->palette().color(dialog->backgroundRole());
+            for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                if (!label->text().isEmpty())
+                    weakest = std::min(
+                        weakest,
+                        contrastRatio(label->palette().color(label->foregroundRole()), background));
+            }
+            labelContrasts.append(weakest);
             const QString name = fileName;
             QMetaObject::invokeMethod(
                 dialog,

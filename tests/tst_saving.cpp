@@ -1,12 +1,16 @@
 // The two save buttons of the window, answered through their file dialogs.
 
+#include "app/settings.h"
 #include "simulatedwindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -72,6 +76,49 @@ private slots:
         QVERIFY(statusLabel(&session.window));
         QCOMPARE(statusLabel(&session.window)->text(), QStringLiteral("CONNECTED"));
         QVERIFY(statusLabel(&session.window)->isVisible());
+    }
+
+    void dialogProposesWhatWhenAndWhere()
+    {
+        const QString first = directory.filePath(QStringLiteral("first"));
+        QVERIFY(QDir().mkpath(first));
+        Settings().remove(SettingsKey::SaveFolder);
+        const QString documents
+            = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString startFolder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+        const QDateTime beforeReading = QDateTime::currentDateTime().addSecs(-1);
+        {
+            SimulatedWindow session;
+            QVERIFY(readTerms(&session));
+            const QDateTime afterReading = QDateTime::currentDateTime();
+            // Typed without its extension.
+            FileDialogAnswer answer(QDir(first).filePath(QStringLiteral("terms")));
+
+            QTest::mouseClick(child<QPushButton>(&session.window, "pushButton_saveCSV"),
+                              Qt::LeftButton);
+
+            QCOMPARE(answer.asked, 1);
+            QCOMPARE(answer.folders.first(), QDir(startFolder).absolutePath());
+            QVERIFY2(answer.labelContrasts.first() >= 4.5,
+                     qPrintable(QString::number(answer.labelContrasts.first())));
+            const QRegularExpression pattern(QStringLiteral(
+                "^ErrorTerms_21045123_(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)\\.csv$"));
+            const QRegularExpressionMatch match = pattern.match(answer.proposedNames.first());
+            QVERIFY2(match.hasMatch(), qPrintable(answer.proposedNames.first()));
+            const QDateTime read
+                = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+            QVERIFY(read >= beforeReading && read <= afterReading);
+            QVERIFY(QFile::exists(QDir(first).filePath(QStringLiteral("terms.csv"))));
+            QVERIFY(!QFile::exists(QDir(first).filePath(QStringLiteral("terms"))));
+        }
+        // The next run starts where the last save went.
+        SimulatedWindow nextRun;
+        QVERIFY(readTerms(&nextRun));
+        FileDialogAnswer cancel { QString() };
+        QTest::mouseClick(child<QPushButton>(&nextRun.window, "pushButton_savePDF"),
+                          Qt::LeftButton);
+        QCOMPARE(cancel.folders, QStringList { QDir(first).absolutePath() });
+        QVERIFY(cancel.proposedNames.first().endsWith(QLatin1String(".pdf")));
     }
 
     void nothingReadYet_data()

@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 
 #include <QAbstractSocket>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -111,7 +112,7 @@ private:
     QStringList termTexts(int index, const QString &name) const;
 
     // export/
-    QString askSaveFileName(const QString &filter);
+    QString askSaveFileName(const QString &filter, const QString &suffix);
     std::function<void(int)> progressReporter();
     bool finishSave(const QString &fileName, const SaveResult &result);
 
@@ -125,6 +126,9 @@ private:
     std::unique_ptr<ErrorTerm> singleTerm;
     std::vector<std::unique_ptr<ErrorTerm>> graphs;
     QString calibrationState;
+    // Which instrument the terms on screen came from and when, for the name a save proposes.
+    QString readingSerial;
+    QDateTime readingTime;
     QLabel *statusLabel = nullptr;
     // A passing notice in the status bar that leaves the connection state and copyright shown.
     QLabel *noticeLabel = nullptr;

@@ -23,4 +23,5 @@ inline const QString Host = QStringLiteral("connection/host");
 inline const QString Port = QStringLiteral("connection/port");
 inline const QString WindowGeometry = QStringLiteral("window/geometry");
 inline const QString WindowPage = QStringLiteral("window/page");
+inline const QString SaveFolder = QStringLiteral("export/folder");
 } // namespace SettingsKey

@@ -5,6 +5,7 @@
 
 #include "data/calibration.h"
 #include "data/errorterm.h"
+#include "data/vnainfo.h"
 
 #include <QSignalBlocker>
 
@@ -99,6 +100,8 @@ void MainWindow::applyAcquisition(const Acquisition &acquisition)
     frequencyReplies = acquisition.frequencyReplies;
     calibrationState = acquisition.calibrationState;
     termReplies = acquisition.termReplies;
+    readingSerial = vnaInfo->values().at(VnaInfo::SerialRow);
+    readingTime = QDateTime::currentDateTime();
     {
         // Filling the list must not pick a term for the single graph by itself.
         const QSignalBlocker blocker(ui->comboBox_ET);

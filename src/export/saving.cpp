@@ -4,22 +4,38 @@
 #include "ui_mainwindow.h"
 
 #include "app/logformat.h"
+#include "app/settings.h"
 #include "data/errorterm.h"
 #include "export/csvwriter.h"
 #include "export/pdfwriter.h"
+#include "export/savename.h"
 #include "graphs/chartview.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWindow>
 
 namespace {
 constexpr int ProgressPerTerm = 9;
+
+// The folder a save dialog opens in: the one used last, else the user's documents.
+QString saveFolder()
+{
+    const QString remembered = Settings().value(SettingsKey::SaveFolder).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 } // namespace
 
 void MainWindow::on_pushButton_saveCSV_clicked()
 {
-    const QString fileName = askSaveFileName(tr("Address For CSV File (*.csv);;All Files (*)"));
+    const QString fileName
+        = askSaveFileName(tr("Address For CSV File (*.csv);;All Files (*)"), QStringLiteral("csv"));
     if (!fileName.isEmpty())
         qDebug() << (writeCsv(fileName) ? "Data written to CSV successfully."
                                         : "Failure to write CSV.");
@@ -27,7 +43,8 @@ void MainWindow::on_pushButton_saveCSV_clicked()
 
 void MainWindow::on_pushButton_savePDF_clicked()
 {
-    const QString fileName = askSaveFileName(tr("Address For PDF File (*.pdf);;All Files (*)"));
+    const QString fileName
+        = askSaveFileName(tr("Address For PDF File (*.pdf);;All Files (*)"), QStringLiteral("pdf"));
     if (!fileName.isEmpty())
         qWarning() << (writePdf(fileName) ? "Success!" : "Failure!");
 }
@@ -48,9 +65,25 @@ bool MainWindow::writePdf(const QString &fileName)
     return finishSave(fileName, PdfWriter::save(fileName, views, progressReporter()));
 }
 
-QString MainWindow::askSaveFileName(const QString &filter)
+// The dialog has no parent widget: a child would take on the window's dark style sheet, which
+// does not cover a file dialog's widgets and leaves it half dark and hard to read. Without it the
+// dialog looks as the platform's dialogs do, and still stays above the window.
+QString MainWindow::askSaveFileName(const QString &filter, const QString &suffix)
 {
-    return QFileDialog::getSaveFileName(this, tr("Enter Save Address"), QString(), filter);
+    QFileDialog dialog(nullptr, tr("Enter Save Address"), saveFolder(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Added to a name typed without an extension, before the dialog asks about overwriting.
+    dialog.setDefaultSuffix(suffix);
+    dialog.selectFile(SaveName::proposed(readingSerial, readingTime, suffix));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.winId();
+    if (QWindow *handle = dialog.windowHandle())
+        handle->setTransientParent(windowHandle());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString fileName = dialog.selectedFiles().constFirst();
+    Settings().setValue(SettingsKey::SaveFolder, QFileInfo(fileName).absolutePath());
+    return fileName;
 }
 
 // Shows the progress bar for a save and returns what moves it along.
