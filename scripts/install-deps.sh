@@ -8,6 +8,7 @@ packages=(
     fonts-roboto
     xvfb xauth
     poppler-utils
+    dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
