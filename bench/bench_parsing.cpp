@@ -19,7 +19,8 @@ private slots:
         QFETCH(int, points);
         const QString reply = dataReply(points);
         TermData data;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             data.parseValues(reply, ValueKind::ComplexPairs);
         }
         QCOMPARE(data.valuesDb.size(), points);
@@ -34,7 +35,8 @@ private slots:
             data.frequenciesMHz.append(100 + 8400.0 * i / (points - 1));
         data.parseValues(dataReply(points), ValueKind::ComplexPairs);
         QByteArray text;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             text = CsvWriter::formatBlock({ QStringLiteral("Directivity Port 1"), &data });
         }
         QCOMPARE(text.count('\n'), points + 3);
@@ -56,10 +58,11 @@ private slots:
         socket.connectToHost(QHostAddress::LocalHost, simulator.serverPort());
         QVERIFY(socket.waitForConnected());
         QueryResult result;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             result = channel.query(QStringLiteral("SENS1:CORR:COEF:DATA? ED,1,1"));
         }
-        QCOMPARE(result.reply.count(QLatin1Char(',')), 2 * points - 1);
+        QCOMPARE(result.reply.count(','), 2 * points - 1);
     }
 
 private:
@@ -75,7 +78,7 @@ private:
         QString reply;
         for (int i = 0; i < points; ++i) {
             reply += QString::number(0.01 + 1e-7 * i, 'g', 17) + QLatin1Char(',')
-                    + QString::number(-0.02 + 3e-8 * i, 'g', 17);
+                + QString::number(-0.02 + 3e-8 * i, 'g', 17);
             reply += QLatin1Char(i + 1 < points ? ',' : '\n');
         }
         return reply;

@@ -43,4 +43,25 @@ QString reply(const QString &replyText)
                    QStringLiteral(" \u2026 (%1 more characters)").arg(rest));
 }
 
+QString receivedLine(const QByteArray &line, bool expected)
+{
+    // Four bytes are the most one character takes in UTF-8; a few more than shown make sure
+    // that the count of what is left out is right for a line just over the limit.
+    constexpr int DecodedBytes = 4 * MaxLoggedReplyChars + 4;
+    QString text = QString::fromUtf8(line.left(DecodedBytes));
+    QString shown;
+    if (line.size() > DecodedBytes) {
+        shown = plain(text.left(MaxLoggedReplyChars))
+            + coloured(QStringLiteral("Grey"),
+                       QStringLiteral(" \u2026 (%1 more bytes)")
+                           .arg(line.size() - text.left(MaxLoggedReplyChars).toUtf8().size()));
+    } else {
+        shown = reply(text);
+    }
+    if (expected)
+        return shown;
+    return QStringLiteral("<font color=\"Orange\">") + shown + QStringLiteral("</font>")
+        + coloured(QStringLiteral("Grey"), QStringLiteral(" (not asked for)"));
+}
+
 } // namespace LogFormat

@@ -23,4 +23,8 @@ QString plain(const QString &outsideText);
 // A reply as the log shows it: escaped, and shortened when it is too long to read there.
 QString reply(const QString &replyText);
 
+// A line as received, decoded only as far as the log shows it. A line that no query asked for
+// is set apart in orange.
+QString receivedLine(const QByteArray &line, bool expected);
+
 } // namespace LogFormat

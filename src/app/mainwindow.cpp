@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "app/logformat.h"
+#include "app/logview.h"
 #include "data/errorterm.h"
 #include "data/vnainfo.h"
 #include "link/querychannel.h"
@@ -32,6 +33,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     registerResources();
     ui->setupUi(this);
+    logView = new LogView(ui->textBrowser_Log, this);
     setWindowTitle(tr("Quorvin Error Terms"));
 
     socket = new QTcpSocket(this);
@@ -44,8 +46,14 @@ MainWindow::MainWindow(QWidget *parent)
     connect(channel, &QueryChannel::commandSent, this, [this](const QString &command) {
         appendLog(LogFormat::coloured(QStringLiteral("Yellow"), command));
     });
-    connect(channel, &QueryChannel::replyReceived, this,
-            [this](const QString &reply) { appendLog(LogFormat::reply(reply)); });
+    connect(channel, &QueryChannel::lineReceived, this,
+            [this](const QByteArray &line, bool expected) {
+                appendLog(LogFormat::receivedLine(line, expected));
+            });
+    connect(channel, &QueryChannel::connectionDropped, this, [this](QueryResult::Status reason) {
+        // Told once the channel has finished with the connection, not from inside its handling.
+        QTimer::singleShot(0, this, [this, reason] { reportDroppedConnection(reason); });
+    });
 
     ui->groupBox_Command->setEnabled(false);
 

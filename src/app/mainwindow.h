@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/catalogue.h"
+#include "link/querychannel.h"
 
 #include <QAbstractSocket>
 #include <QDateTime>
@@ -12,14 +13,13 @@
 #include <vector>
 
 class ErrorTerm;
+class LogView;
 class QLabel;
 class QLayout;
 class QTableWidgetItem;
 class QTcpSocket;
 class QTimer;
-class QueryChannel;
 class VnaInfo;
-struct QueryResult;
 struct SaveResult;
 
 namespace Ui {
@@ -93,6 +93,7 @@ private:
     // link/
     void showConnectionState(bool connected);
     void sendConsoleLine();
+    void reportDroppedConnection(QueryResult::Status reason);
     bool queryOrReport(const QString &query, QString *reply);
 
     // data/
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     QTcpSocket *socket = nullptr;
     QueryChannel *channel = nullptr;
+    LogView *logView = nullptr;
     std::unique_ptr<VnaInfo> vnaInfo;
     Catalogue catalogue;
     QStringList frequencyReplies;

@@ -5,6 +5,7 @@
 
 #include "link/querychannel.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 void MainWindow::socketReadyRead()
@@ -28,27 +29,65 @@ void MainWindow::on_lineEdit_Command_returnPressed()
 }
 
 // A typed command joins the channel's queue, so it never takes the place of a reply that
-// another operation is waiting for; its reply shows up in the log.
+// another operation is waiting for; its reply shows up in the log. Pasted text of several
+// lines is sent as that many commands, one exchange each.
 void MainWindow::sendConsoleLine()
 {
-    const QString command = ui->lineEdit_Command->text();
-    if (!command.isEmpty())
+    const QString text = ui->lineEdit_Command->text();
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    for (const QString &command : text.split(lineBreaks, Qt::SkipEmptyParts))
         sendCommand(command);
     ui->lineEdit_Command->clear();
 }
 
-// Runs one query of a multi-query operation. A silent instrument is reported by naming the
-// query; a lost connection needs no report of its own, the log shows it.
+// Runs one query of a multi-query operation and tells the user why it has no reply. When
+// the connection has gone, the loss (or the channel closing it) is reported on its own.
 bool MainWindow::queryOrReport(const QString &query, QString *reply)
 {
     const QueryResult result = channel->query(query);
     if (result.hasReply()) {
-        *reply = result.reply;
+        *reply = result.text();
         return true;
     }
-    if (result.status == QueryResult::Status::TimedOut)
+    if (!channel->isConnected())
+        return false;
+    switch (result.status) {
+    case QueryResult::Status::TimedOut:
         showCritical(tr("The instrument did not answer the query \"%1\".\n\nNothing was changed; "
                         "please check the instrument and try again.")
                          .arg(query));
+        break;
+    case QueryResult::Status::TooSlow:
+        showCritical(tr("The reply to the query \"%1\" kept coming too slowly and did not end "
+                        "in time.\n\nNothing was changed; please check the instrument and try "
+                        "again.")
+                         .arg(query));
+        break;
+    case QueryResult::Status::OutOfStep:
+        showCritical(tr("The instrument sent a line that no query asked for, so its replies "
+                        "could not be matched to the queries.\n\nNothing was changed; please "
+                        "try again."));
+        break;
+    case QueryResult::Status::Refused:
+        showCritical(tr("The command \"%1\" spans several lines; a command must be a single "
+                        "line.")
+                         .arg(query));
+        break;
+    default:
+        break;
+    }
     return false;
+}
+
+void MainWindow::reportDroppedConnection(QueryResult::Status reason)
+{
+    if (reason == QueryResult::Status::TooLarge)
+        showCritical(tr("The instrument sent a reply larger than %1 MB, more than any reading "
+                        "needs, so the connection was closed.\n\nNothing was changed; please "
+                        "connect again.")
+                         .arg(QueryChannel::MaxReplyBytes / (1024 * 1024)));
+    else
+        showCritical(tr("The instrument's replies could not be brought back in step with the "
+                        "queries, so the connection was closed.\n\nNothing was changed; please "
+                        "connect again."));
 }

@@ -1,33 +1,48 @@
 #include "link/querychannel.h"
 
-#include <QDebug>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 constexpr int MaxHistory = 256;
+// The socket reads no further ahead of the channel than this, so a flood waits in the network
+// rather than in memory.
+constexpr qint64 SocketReadAheadBytes = 1024 * 1024;
+
+bool isSyncAnswer(const QByteArray &line)
+{
+    const QByteArray answer = line.trimmed();
+    return answer == "1" || answer == "+1";
 }
+} // namespace
 
 QueryChannel::QueryChannel(QTcpSocket *socket, QObject *parent)
     : QObject(parent)
     , socket(socket)
     , silenceTimer(new QTimer(this))
+    , deadlineTimer(new QTimer(this))
+    , framer(MaxReplyBytes)
 {
     silenceTimer->setSingleShot(true);
     silenceTimer->setInterval(replyTimeoutMs);
+    deadlineTimer->setSingleShot(true);
     connect(silenceTimer, &QTimer::timeout, this, &QueryChannel::onSilence);
+    connect(deadlineTimer, &QTimer::timeout, this, &QueryChannel::onDeadline);
+    socket->setReadBufferSize(SocketReadAheadBytes);
     connect(socket, &QAbstractSocket::stateChanged, this,
             [this](QAbstractSocket::SocketState state) {
                 if (state == QAbstractSocket::UnconnectedState)
-                    onConnectionLost();
+                    onConnectionLost(QueryResult::Status::Disconnected);
             });
 }
 
 QueryChannel::~QueryChannel()
 {
     // Whoever still waits must wake up and find the channel gone.
-    onConnectionLost();
+    onConnectionLost(QueryResult::Status::Disconnected);
 }
 
 bool QueryChannel::isConnected() const
@@ -37,7 +52,7 @@ bool QueryChannel::isConnected() const
 
 bool QueryChannel::isIdle() const
 {
-    return !awaitingReply && !draining && pending.isEmpty();
+    return !awaitingReply && !resyncing && pending.isEmpty();
 }
 
 void QueryChannel::setTimeoutMs(int ms)
@@ -46,14 +61,54 @@ void QueryChannel::setTimeoutMs(int ms)
     silenceTimer->setInterval(ms);
 }
 
-QueryResult QueryChannel::query(const QString &command)
+bool QueryChannel::isSingleLine(const QString &command)
+{
+    return !command.contains(QLatin1Char('\n')) && !command.contains(QLatin1Char('\r'));
+}
+
+QString QueryChannel::syncQuery()
+{
+    return QStringLiteral("*OPC?");
+}
+
+QueryResult QueryChannel::query(const QString &command, int expectedBytes)
 {
     if (!isConnected())
         return {};
+    if (!isSingleLine(command))
+        return { QueryResult::Status::Refused, {} };
+    const quint64 id = enqueue(command, expectedBytes, false);
+    return wait(id);
+}
 
-    const quint64 id = enqueue(command);
+bool QueryChannel::post(const QString &command)
+{
+    if (!isConnected() || command.isEmpty() || !isSingleLine(command))
+        return false;
+    enqueue(command, 0, false);
+    startNext();
+    return true;
+}
+
+quint64 QueryChannel::enqueue(const QString &command, int expectedBytes, bool closesRun)
+{
+    Exchange exchange;
+    exchange.id = ++lastId;
+    exchange.command = command;
+    exchange.expectsReply = command.contains(QLatin1Char('?'));
+    exchange.closesRun = closesRun;
+    exchange.expectedBytes = qMax(0, expectedBytes);
+    pending.enqueue(exchange);
+    return exchange.id;
+}
+
+// A reply counts only if nothing slipped in behind it before the caller got it: a line that
+// came with it, unasked for, may as well have been the true reply.
+QueryResult QueryChannel::wait(quint64 id)
+{
     QueryResult result;
     bool finished = false;
+    quint64 slipsAtFinish = 0;
     QEventLoop loop;
     connect(this, &QueryChannel::exchangeFinished, &loop,
             [&](quint64 finishedId, const QueryResult &finishedResult) {
@@ -61,47 +116,47 @@ QueryResult QueryChannel::query(const QString &command)
                     return;
                 result = finishedResult;
                 finished = true;
+                slipsAtFinish = slips;
                 loop.quit();
             });
+    QPointer<QueryChannel> alive(this);
     startNext();
     if (!finished) {
-        QPointer<QueryChannel> alive(this);
         loop.exec();
         if (!alive)
             return { QueryResult::Status::Disconnected, {} };
     }
+    if (result.hasReply() && slips != slipsAtFinish)
+        return { QueryResult::Status::OutOfStep, {} };
     return result;
-}
-
-bool QueryChannel::post(const QString &command)
-{
-    if (!isConnected() || command.isEmpty())
-        return false;
-    enqueue(command);
-    startNext();
-    return true;
-}
-
-quint64 QueryChannel::enqueue(const QString &command)
-{
-    Exchange exchange;
-    exchange.id = ++lastId;
-    exchange.command = command;
-    exchange.expectsReply = command.contains(QLatin1Char('?'));
-    pending.enqueue(exchange);
-    return exchange.id;
 }
 
 void QueryChannel::startNext()
 {
-    while (!awaitingReply && !draining && !pending.isEmpty() && isConnected()) {
+    while (!awaitingReply && !resyncing && !pending.isEmpty() && isConnected()) {
+        if (outOfStep) {
+            // An answer to an earlier "*OPC?" still owed comes before any new one.
+            if (syncsOwed == 0) {
+                socket->write(syncQuery().toUtf8() + '\n');
+                emit commandSent(syncQuery());
+                ++syncsOwed;
+            }
+            awaitSyncAnswers();
+            return;
+        }
         current = pending.dequeue();
         exchangeClock.start();
         socket->write(current.command.toUtf8() + '\n');
         emit commandSent(current.command);
+        if (current.closesRun)
+            ++syncsOwed;
         if (current.expectsReply) {
             awaitingReply = true;
+            replyBytes = 0;
             silenceTimer->start();
+            deadlineTimer->start(
+                2 * replyTimeoutMs
+                + int(qint64(current.expectedBytes) * 1000 / MinimumBytesPerSecond));
         } else {
             record({ QueryResult::Status::Sent, {} });
             emit exchangeFinished(current.id, { QueryResult::Status::Sent, {} });
@@ -109,90 +164,142 @@ void QueryChannel::startNext()
     }
 }
 
-void QueryChannel::receive(QByteArray bytes)
+void QueryChannel::awaitSyncAnswers()
 {
-    // The server pads some chunks after a zero byte; nothing after it is text.
+    resyncing = true;
+    silenceTimer->stop();
+    deadlineTimer->start(2 * replyTimeoutMs);
+}
+
+void QueryChannel::receive(const QByteArray &bytes)
+{
     const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    if (bytes.isEmpty())
+    const int textBytes = zero < 0 ? int(bytes.size()) : zero;
+    if (textBytes == 0)
         return;
-    if (awaitingReply || draining)
+    if (awaitingReply) {
+        replyBytes += textBytes;
         silenceTimer->start();
-    replyBuffer.append(bytes);
+    }
+    framer.append(bytes);
     takeLines();
 }
 
 void QueryChannel::takeLines()
 {
+    QByteArray line;
     for (;;) {
-        const int lineFeed = replyBuffer.indexOf('\n', scannedBytes);
-        if (lineFeed < 0) {
-            scannedBytes = replyBuffer.size();
+        switch (framer.next(&line)) {
+        case LineFramer::Next::Line:
+            handleLine(line);
+            break;
+        case LineFramer::Next::NeedMore:
+            return;
+        case LineFramer::Next::Overflow:
+            drop(QueryResult::Status::TooLarge);
             return;
         }
-        const QByteArray line = replyBuffer.left(lineFeed + 1);
-        replyBuffer.remove(0, lineFeed + 1);
-        scannedBytes = 0;
-        handleLine(line);
     }
 }
 
 void QueryChannel::handleLine(const QByteArray &line)
 {
-    const QString text = QString::fromUtf8(line);
-    emit replyReceived(text);
-
     if (awaitingReply) {
-        finishCurrent({ QueryResult::Status::Reply, text });
-    } else if (draining) {
-        qDebug() << "Late reply dropped:" << text;
-        stopDraining();
-    } else {
-        qDebug() << "Reply that no query asked for:" << text;
+        emit lineReceived(line, true);
+        if (current.closesRun) {
+            if (!isSyncAnswer(line)) {
+                // An extra line before the answer, which is still to come.
+                slip();
+                finishCurrent({ QueryResult::Status::OutOfStep, {} });
+                return;
+            }
+            --syncsOwed;
+        }
+        finishCurrent({ QueryResult::Status::Reply, line });
+        return;
     }
+    emit lineReceived(line, false);
+    if (syncsOwed > 0) {
+        // Out of step: every line up to the last owed answer is dropped.
+        if (isSyncAnswer(line) && --syncsOwed == 0) {
+            resyncing = false;
+            outOfStep = false;
+            deadlineTimer->stop();
+            startNext();
+        }
+        return;
+    }
+    // A line after a time-out may be the late reply the instrument still owed; any other is
+    // one that nothing asked for.
+    if (!outOfStep)
+        slip();
+}
+
+void QueryChannel::slip()
+{
+    ++slips;
+    outOfStep = true;
 }
 
 void QueryChannel::onSilence()
 {
-    if (draining) {
-        // The late reply did not come; what part of it arrived will not be completed.
-        replyBuffer.clear();
-        scannedBytes = 0;
-        stopDraining();
+    if (!awaitingReply)
+        return;
+    outOfStep = true;
+    finishCurrent({ QueryResult::Status::TimedOut, {} });
+}
+
+void QueryChannel::onDeadline()
+{
+    if (resyncing) {
+        drop(QueryResult::Status::OutOfStep);
         return;
     }
     if (!awaitingReply)
         return;
-    draining = true;
-    finishCurrent({ QueryResult::Status::TimedOut, {} });
-    silenceTimer->start();
-}
-
-void QueryChannel::stopDraining()
-{
-    silenceTimer->stop();
-    draining = false;
-    startNext();
+    // The deadline grows with what has arrived, so a long reply at a fair pace is not cut.
+    const qint64 allowedMs = 2 * qint64(replyTimeoutMs)
+        + (current.expectedBytes + replyBytes) * 1000 / MinimumBytesPerSecond;
+    const qint64 remainingMs = allowedMs - exchangeClock.elapsed();
+    if (remainingMs > 0) {
+        deadlineTimer->start(int(qMin<qint64>(remainingMs, std::numeric_limits<int>::max())));
+        return;
+    }
+    outOfStep = true;
+    finishCurrent({ QueryResult::Status::TooSlow, {} });
 }
 
 void QueryChannel::finishCurrent(QueryResult result)
 {
     silenceTimer->stop();
+    deadlineTimer->stop();
     awaitingReply = false;
     record(result);
     emit exchangeFinished(current.id, result);
     startNext();
 }
 
-void QueryChannel::onConnectionLost()
+// The stream cannot be trusted any further: every wait ends with `reason`, and the connection
+// is closed.
+void QueryChannel::drop(QueryResult::Status reason)
+{
+    onConnectionLost(reason);
+    if (socket)
+        socket->abort();
+    emit connectionDropped(reason);
+}
+
+void QueryChannel::onConnectionLost(QueryResult::Status status)
 {
     silenceTimer->stop();
-    replyBuffer.clear();
-    scannedBytes = 0;
-    draining = false;
+    deadlineTimer->stop();
+    framer.clear();
+    // A new connection starts in step.
+    outOfStep = false;
+    resyncing = false;
+    syncsOwed = 0;
 
-    const QueryResult lost { QueryResult::Status::Disconnected, {} };
+    const QueryResult lost { status, {} };
     QVector<quint64> ended;
     if (awaitingReply) {
         awaitingReply = false;
@@ -215,4 +322,40 @@ void QueryChannel::record(const QueryResult &result)
     if (records.size() == MaxHistory)
         records.removeFirst();
     records.append(entry);
+}
+
+QueryRun::QueryRun(QueryChannel *channel)
+    : channel(channel)
+    , slipsAtStart(channel ? channel->slipCount() : 0)
+{ }
+
+bool QueryRun::slipped() const
+{
+    return channel->slipCount() != slipsAtStart;
+}
+
+QueryResult QueryRun::query(const QString &command, int expectedBytes)
+{
+    if (!channel)
+        return { QueryResult::Status::Disconnected, {} };
+    if (slipped())
+        return { QueryResult::Status::OutOfStep, {} };
+    const QueryResult result = channel->query(command, expectedBytes);
+    if (channel && result.hasReply() && slipped())
+        return { QueryResult::Status::OutOfStep, {} };
+    return result;
+}
+
+QueryResult QueryRun::finish()
+{
+    if (!channel)
+        return { QueryResult::Status::Disconnected, {} };
+    if (slipped())
+        return { QueryResult::Status::OutOfStep, {} };
+    if (!channel->isConnected())
+        return {};
+    const QueryResult result = channel->wait(channel->enqueue(QueryChannel::syncQuery(), 0, true));
+    if (channel && result.hasReply() && slipped())
+        return { QueryResult::Status::OutOfStep, {} };
+    return result;
 }

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/logview.h"
+
+#include "app/logformat.h"
+
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVector>
+
+LogView::LogView(QTextBrowser *view, QObject *parent)
+    : QObject(parent)
+    , view(view)
+{
+    view->document()->setMaximumBlockCount(MaxEntries);
+    flushTimer.setSingleShot(true);
+    flushTimer.setInterval(FlushIntervalMs);
+    connect(&flushTimer, &QTimer::timeout, this, &LogView::flush);
+    burstClock.start();
+}
+
+void LogView::append(const QString &html)
+{
+    const Entry entry { QTime::currentTime(), html };
+    if (!flushTimer.isActive()) {
+        if (burstClock.elapsed() > FlushIntervalMs) {
+            burstClock.restart();
+            burstCount = 0;
+        }
+        if (++burstCount <= BurstEntries) {
+            write({ entry }, 0);
+            return;
+        }
+        flushTimer.start();
+    }
+    if (gathered.size() == MaxEntriesPerFlush) {
+        gathered.dequeue();
+        ++leftOut;
+    }
+    gathered.enqueue(entry);
+}
+
+void LogView::clear()
+{
+    flushTimer.stop();
+    gathered.clear();
+    leftOut = 0;
+    view->clear();
+}
+
+void LogView::flush()
+{
+    flushTimer.stop();
+    if (gathered.isEmpty())
+        return;
+    const QVector<Entry> entries(gathered.cbegin(), gathered.cend());
+    gathered.clear();
+    write(entries, leftOut);
+    leftOut = 0;
+    // The next burst is measured from here, so a steady flood is written once an interval.
+    burstClock.restart();
+    burstCount = BurstEntries;
+}
+
+// All entries go in with one edit, so the view lays itself out once.
+void LogView::write(const QVector<Entry> &entries, int leftOutCount)
+{
+    QScrollBar *scrollBar = view->verticalScrollBar();
+    const bool atBottom = scrollBar->value() == scrollBar->maximum();
+    QTextDocument *document = view->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    const auto insert = [&](const QTime &time, const QString &html) {
+        if (!document->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        else
+            cursor.setCharFormat(QTextCharFormat());
+        if (!html.isEmpty())
+            cursor.insertHtml(LogFormat::timestampedEntry(time, html));
+    };
+    if (leftOutCount > 0)
+        insert(entries.first().time,
+               LogFormat::coloured(QStringLiteral("Grey"),
+                                   QCoreApplication::translate(
+                                       "MainWindow", "\u2026 %n more lines came too fast to show",
+                                       nullptr, leftOutCount)));
+    for (const Entry &entry : entries)
+        insert(entry.time, entry.html);
+    cursor.endEditBlock();
+    if (atBottom)
+        scrollBar->setValue(scrollBar->maximum());
+}

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QQueue>
+#include <QString>
+#include <QTime>
+#include <QTimer>
+
+class QTextBrowser;
+
+// Writes the message log into its view, bounded and without stalling the window: entries that
+// come slowly are written at once; a burst is gathered and written in one step at most every
+// FlushIntervalMs, only its latest entries kept; the view holds at most MaxEntries.
+class LogView : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxEntries = 2000;
+    static constexpr int MaxEntriesPerFlush = 500;
+    static constexpr int FlushIntervalMs = 100;
+    // Entries within one interval that are still written at once.
+    static constexpr int BurstEntries = 200;
+
+    explicit LogView(QTextBrowser *view, QObject *parent = nullptr);
+
+    // One entry: an HTML fragment, shown after a timestamp unless it is empty.
+    void append(const QString &html);
+    void clear();
+    // Writes what is gathered now.
+    void flush();
+
+private:
+    struct Entry
+    {
+        QTime time;
+        QString html;
+    };
+
+    void write(const QVector<Entry> &entries, int leftOut);
+
+    QTextBrowser *view;
+    QTimer flushTimer;
+    QQueue<Entry> gathered;
+    int leftOut = 0;
+    QElapsedTimer burstClock;
+    int burstCount = 0;
+};
