@@ -9,6 +9,7 @@ packages=(
     xvfb xauth
     poppler-utils
     dpkg-dev file lintian desktop-file-utils appstream
+    python3-scikit-rf
 )
 
 missing=()

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The report of a whole reading: its JSON shape, the numbers in it, the terms on one side of a
+// comparison only, and when a calibration passes.
+
+#include "health/healthreport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+Q_DECLARE_METATYPE(TermSeries)
+
+namespace {
+
+TermSeries term(const QString &name, const QVector<std::complex<double>> &values)
+{
+    TermSeries series;
+    series.name = name;
+    for (int i = 0; i < values.size(); ++i)
+        series.frequenciesHz.append(1e8 + i * 4.2e7);
+    series.values = values;
+    return series;
+}
+
+LimitProfile profile(const QByteArray &json)
+{
+    const ProfileResult result = LimitProfiles::parse(json);
+    if (!result.profile)
+        qFatal("profile refused: %s", qPrintable(result.error));
+    return *result.profile;
+}
+
+QJsonObject parsed(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        qFatal("not JSON: %s\n%s", qPrintable(error.errorString()), json.constData());
+    return document.object();
+}
+
+QJsonObject termNamed(const QJsonObject &report, const QString &name)
+{
+    for (const QJsonValue &value : report.value(QLatin1String("terms")).toArray()) {
+        if (value.toObject().value(QLatin1String("name")).toString() == name)
+            return value.toObject();
+    }
+    qFatal("no term %s", qPrintable(name));
+}
+
+} // namespace
+
+class tst_HealthReport : public QObject
+{
+    Q_OBJECT
+
+private:
+    const double third = 1.0 / 3;
+    QVector<TermSeries> reading {
+        term(QStringLiteral("Directivity Port 1"), { { third, 0 }, { 0.01, 0.02 }, { 0.02, 0 } }),
+        term(QStringLiteral("Source Match Port 1"), { { 0.1, 0.1 }, { 0.1, 0.1 }, { 0.1, 0 } }),
+        term(QStringLiteral("Forward Isolation"), { { 0, 0 }, { 0, 0 }, { 0, 0 } }),
+    };
+
+private slots:
+    void jsonShape()
+    {
+        QVector<TermSeries> reference {
+            term(QStringLiteral("Directivity Port 1"),
+                 { { 0.25, 0 }, { 0.01, 0.02 }, { 0.02, 0 } }),
+            term(QStringLiteral("Reverse Isolation"), { { 1e-5, 0 }, { 1e-5, 0 }, { 1e-5, 0 } }),
+        };
+        HealthReport report
+            = Health::check(reading,
+                            profile("{\"name\": \"bench \\\"A\\\"\", \"limits\": ["
+                                    "{\"term\": \"directivity\", \"max_db\": -7},"
+                                    "{\"term\": \"isolation\", \"min_db\": -300}]}"),
+                            reference);
+        report.instrument = QStringLiteral("Quorvin,Z427,21045123,21.1.1");
+        report.calibration = QStringLiteral("1,F2 1-2");
+        report.referenceName = QStringLiteral("before.csv");
+        const QJsonObject json = parsed(Health::toJson(report));
+
+        QCOMPARE(json.value(QLatin1String("instrument")).toString(), report.instrument);
+        QCOMPARE(json.value(QLatin1String("calibration")).toString(), report.calibration);
+        QCOMPARE(json.value(QLatin1String("points")).toInt(), 3);
+        QCOMPARE(json.value(QLatin1String("profile")).toString(), QStringLiteral("bench \"A\""));
+        QCOMPARE(json.value(QLatin1String("terms")).toArray().size(), 3);
+        QCOMPARE(json.value(QLatin1String("only_in_reference")).toArray(),
+                 QJsonArray { QStringLiteral("Reverse Isolation") });
+
+        const QJsonObject directivity = termNamed(json, QStringLiteral("Directivity Port 1"));
+        QCOMPARE(directivity.value(QLatin1String("verdict")).toString(), QStringLiteral("warn"));
+        // Every digit: the numbers read back as the doubles that were computed.
+        QCOMPARE(directivity.value(QLatin1String("worst_margin_db")).toDouble(),
+                 report.terms.at(0).verdict.worstMarginDb);
+        QCOMPARE(directivity.value(QLatin1String("worst_frequency_hz")).toDouble(), 1e8);
+        QCOMPARE(directivity.value(QLatin1String("flags")).toArray(), QJsonArray());
+        const QJsonObject change = directivity.value(QLatin1String("change")).toObject();
+        QCOMPARE(change.value(QLatin1String("max_db")).toDouble(),
+                 20 * std::log10(third) - 20 * std::log10(0.25));
+        QCOMPARE(change.value(QLatin1String("at_hz")).toDouble(), 1e8);
+        QCOMPARE(change.value(QLatin1String("max_vector")).toDouble(), third - 0.25);
+
+        const QJsonObject match = termNamed(json, QStringLiteral("Source Match Port 1"));
+        QCOMPARE(match.value(QLatin1String("verdict")).toString(), QStringLiteral("unchecked"));
+        QVERIFY(match.value(QLatin1String("worst_margin_db")).isNull());
+        QVERIFY(match.value(QLatin1String("worst_frequency_hz")).isNull());
+        QVERIFY(match.value(QLatin1String("change")).isNull());
+        QCOMPARE(match.value(QLatin1String("flags")).toArray(),
+                 QJsonArray { QStringLiteral("not-in-reference") });
+
+        // A margin of minus infinity is written as null; the verdict stays a failure.
+        const QJsonObject isolation = termNamed(json, QStringLiteral("Forward Isolation"));
+        QCOMPARE(isolation.value(QLatin1String("verdict")).toString(), QStringLiteral("fail"));
+        QVERIFY(isolation.value(QLatin1String("worst_margin_db")).isNull());
+        QCOMPARE(isolation.value(QLatin1String("worst_frequency_hz")).toDouble(), 1e8);
+        QCOMPARE(
+            isolation.value(QLatin1String("flags")).toArray(),
+            (QJsonArray { QStringLiteral("not-measured"), QStringLiteral("not-in-reference") }));
+    }
+
+    void withoutProfileOrReference()
+    {
+        const HealthReport report = Health::check(reading, std::nullopt, std::nullopt);
+        const QJsonObject json = parsed(Health::toJson(report));
+        QVERIFY(json.value(QLatin1String("profile")).isNull());
+        QCOMPARE(json.value(QLatin1String("only_in_reference")).toArray(), QJsonArray());
+        for (const QJsonValue &value : json.value(QLatin1String("terms")).toArray()) {
+            const QJsonObject term = value.toObject();
+            QCOMPARE(term.value(QLatin1String("verdict")).toString(), QStringLiteral("unchecked"));
+            QVERIFY(term.value(QLatin1String("worst_margin_db")).isNull());
+            QVERIFY(term.value(QLatin1String("change")).isNull());
+            QVERIFY(!term.value(QLatin1String("flags"))
+                         .toArray()
+                         .contains(QStringLiteral("not-in-reference")));
+        }
+    }
+
+    void textIsEscaped()
+    {
+        HealthReport report;
+        report.instrument = QStringLiteral("tab\there \\ \"quoted\" \x01 und \u00fc");
+        QCOMPARE(parsed(Health::toJson(report)).value(QLatin1String("instrument")).toString(),
+                 report.instrument);
+    }
+
+    void passes_data()
+    {
+        QTest::addColumn<TermSeries>("term");
+        QTest::addColumn<bool>("passes");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("warning passes")
+            << term(QStringLiteral("Directivity Port 1"), { { 0.5, 0 }, { 0.5, 0 } }) << true;
+        QTest::newRow("failure") << term(QStringLiteral("Directivity Port 1"),
+                                         { { 0.5, 0 }, { 0.8, 0 } })
+                                 << false;
+        QTest::newRow("not measured")
+            << term(QStringLiteral("Forward Isolation"), { { 0, 0 }, { 0, 0 } }) << false;
+        QTest::newRow("non-finite")
+            << term(QStringLiteral("Forward Isolation"), { { nan, 0 }, { 1e-5, 0 } }) << false;
+        QTest::newRow("above 0 dB alone does not fail the run")
+            << term(QStringLiteral("Load Match Port 1"), { { 1.5, 0 }, { 0.5, 0 } }) << true;
+    }
+
+    void passes()
+    {
+        QFETCH(TermSeries, term);
+        QFETCH(bool, passes);
+        const LimitProfile limits
+            = profile(R"({"limits": [{"term": "directivity", "max_db": -4}]})");
+        QCOMPARE(Health::check({ term }, limits, std::nullopt).passes(), passes);
+    }
+
+    void summaryText()
+    {
+        const HealthReport report = Health::check(
+            reading,
+            profile(R"({"name": "bench", "limits": [{"term": "directivity", "max_db": -5}]})"),
+            std::nullopt);
+        const QString text = Health::summaryText(report);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QVERIFY2(lines.at(0).startsWith(QLatin1String("Term")), qPrintable(text));
+        QVERIFY2(lines.at(1).contains(QRegularExpression(
+                     QStringLiteral("^Directivity Port 1 +pass +\\+4\\.54 +100 +- "))),
+                 qPrintable(text));
+        QVERIFY2(lines.at(3).contains(QLatin1String("not-measured")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("Profile: bench")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("The calibration does not pass.")), qPrintable(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_HealthReport)
+#include "tst_healthreport.moc"
