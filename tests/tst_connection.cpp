@@ -106,6 +106,9 @@ private slots:
             QVERIFY(!(table->item(row, 0)->flags() & Qt::ItemIsEditable));
             const bool editable = table->item(row, 1)->flags() & Qt::ItemIsEditable;
             QCOMPARE(editable, row >= 5 && row <= 8);
+            // The cells that can be changed say so.
+            QCOMPARE(table->item(row, 1)->toolTip().contains(QLatin1String("change")), editable);
+            QVERIFY(table->item(row, 0)->toolTip().isEmpty());
         }
     }
 

@@ -165,6 +165,31 @@ private slots:
         QVERIFY(stamp.match(log->toPlainText()).hasMatch());
     }
 
+    void pagesStayReadableAtTheMinimumSize()
+    {
+        // The smallest window fits a 1366 x 768 screen less a panel and the window's frame.
+        const QSize minimum = window->minimumSize();
+        QVERIFY2(minimum.width() <= 1366 && minimum.height() <= 700,
+                 qPrintable(QStringLiteral("%1x%2").arg(minimum.width()).arg(minimum.height())));
+        // No page is squeezed below what its own layout needs.
+        const QSize needed = window->minimumSizeHint();
+        QVERIFY2(needed.width() <= minimum.width() && needed.height() <= minimum.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+
+        window->resize(minimum);
+        window->switchPage(2);
+        QTRY_COMPARE(window->size(), minimum);
+        const auto area = [this](const char *name) {
+            auto *widget = child<QWidget>(window, name);
+            return QRect(widget->mapTo(window, QPoint()), widget->size());
+        };
+        QVERIFY(!area("pushButton_Error_Terms").intersects(area("groupBox_Server")));
+        QVERIFY(!area("tableWidget_vna").intersects(area("groupBox_Command")));
+        QVERIFY(window->rect().contains(area("groupBox_Server")));
+        window->switchPage(0);
+        QVERIFY(window->centralWidget()->geometry().contains(area("pushButton_Connect")));
+    }
+
     void closeWhileUnconnected()
     {
         DebugCapture debug;

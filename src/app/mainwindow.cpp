@@ -3,6 +3,7 @@
 
 #include "app/logformat.h"
 #include "app/logview.h"
+#include "app/windowsize.h"
 #include "data/errorterm.h"
 #include "data/vnainfo.h"
 #include "link/querychannel.h"
@@ -11,6 +12,8 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -35,6 +38,17 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     logView = new LogView(ui->textBrowser_Log, this);
     setWindowTitle(tr("Quorvin Error Terms"));
+    // The form's size where the screen has room for it, else the available area: a request to
+    // maximise is not honoured everywhere. The frame is not known before the window is shown;
+    // the style's title bar and frame stand in for it.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    setGeometry(openingGeometry(size(), minimumSize(), screen()->availableGeometry(),
+                                QMargins(border, titleBar, border, border)));
+    introPicture = ui->label->pixmap(Qt::ReturnByValue);
+    // Its width stays, so that only the height decides how far it shrinks.
+    ui->label->setMinimumWidth(introPicture.width());
+    ui->label->installEventFilter(this);
 
     socket = new QTcpSocket(this);
     connect(socket, &QTcpSocket::connected, this, &MainWindow::socketConnected);
@@ -97,6 +111,20 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     qDebug() << "EXITING APPLICATION";
     event->accept();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->label && event->type() == QEvent::Resize)
+        fitIntroPicture();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::fitIntroPicture()
+{
+    const int height = qMin(ui->label->height(), introPicture.height());
+    if (height > 0 && ui->label->pixmap(Qt::ReturnByValue).height() != height)
+        ui->label->setPixmap(introPicture.scaledToHeight(height, Qt::SmoothTransformation));
 }
 
 void MainWindow::showCritical(const QString &text)

@@ -6,6 +6,7 @@
 #include <QAbstractSocket>
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QStringList>
 
 #include <functional>
@@ -49,6 +50,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void socketConnected();
@@ -87,6 +89,7 @@ private:
     // app/
     void showCritical(const QString &text);
     void showNotice(const QString &text);
+    void fitIntroPicture();
     void setOperationRunning(bool running);
     void updateControls();
 
@@ -131,6 +134,8 @@ private:
     // Which instrument the terms on screen came from and when, for the name a save proposes.
     QString readingSerial;
     QDateTime readingTime;
+    // The introduction picture at full size; it is shown smaller on a low window.
+    QPixmap introPicture;
     QLabel *statusLabel = nullptr;
     // A passing notice in the status bar that leaves the connection state and copyright shown.
     QLabel *noticeLabel = nullptr;

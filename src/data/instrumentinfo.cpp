@@ -53,7 +53,10 @@ void MainWindow::fillVnaTable()
         name->setFlags(name->flags() & ~Qt::ItemIsEditable);
         auto *value = new QTableWidgetItem(values.at(row));
         value->setData(ConfirmedValueRole, values.at(row));
-        if (!VnaInfo::isEditableRow(row))
+        if (VnaInfo::isEditableRow(row))
+            value->setToolTip(tr("Double-click to change this setting on the instrument; the "
+                                 "cell then shows the value the instrument reads back."));
+        else
             value->setFlags(value->flags() & ~Qt::ItemIsEditable);
         table->setItem(row, 0, name);
         table->setItem(row, ValueColumn, value);
