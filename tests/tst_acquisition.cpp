@@ -18,6 +18,8 @@
 
 using namespace QtCharts;
 
+Q_DECLARE_METATYPE(CalKind)
+
 namespace {
 
 const QString TermQuery = QStringLiteral("SENS1:CORR:COEF:DATA? ");
@@ -174,10 +176,35 @@ private slots:
         QCOMPARE(graphViews(), views);
         QCOMPARE(first->keptCalloutCount(), 0);
         QCOMPARE(qobject_cast<QLineSeries *>(first->chart()->series().first())->count(), 11);
-        // The single graph shows what it showed until another term is chosen.
         QCOMPARE(singleView(), single);
-        QCOMPARE(single->chart()->title(), QStringLiteral("Source Match Port 2"));
-        QCOMPARE(qobject_cast<QLineSeries *>(single->chart()->series().first())->count(), 201);
+    }
+
+    void singleGraphShowsTheNewReading_data()
+    {
+        QTest::addColumn<CalKind>("kind");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("same calibration") << CalKind::FullTwoPort << 3;
+        QTest::newRow("calibration without the chosen term") << CalKind::OnePort << 10;
+    }
+
+    void singleGraphShowsTheNewReading()
+    {
+        QFETCH(CalKind, kind);
+        QFETCH(int, chosen);
+        acquire();
+        child<QComboBox>(window, "comboBox_ET")->setCurrentIndex(chosen);
+        QCOMPARE(singleView()->chart()->title(), AllNames.at(chosen));
+        SimConfig next = simulator->config();
+        next.cal = kind;
+        next.points = 11;
+        simulator->setConfig(next);
+
+        acquire();
+
+        auto *combo = child<QComboBox>(window, "comboBox_ET");
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(singleView()->chart()->title(), combo->currentText());
+        QCOMPARE(qobject_cast<QLineSeries *>(singleView()->chart()->series().first())->count(), 11);
     }
 
     void differentNumberOfTermsRebuilds()

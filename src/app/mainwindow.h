@@ -113,6 +113,8 @@ private:
     // graphs/
     void buildGraphPages();
     void setupSingleGraph();
+    // Shows term `index` of the last reading on the single-graph page.
+    bool showSingleTerm(int index);
     QStringList termTexts(int index, const QString &name) const;
 
     // export/

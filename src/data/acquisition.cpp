@@ -111,6 +111,9 @@ void MainWindow::applyAcquisition(const Acquisition &acquisition)
         if (!singleGraphBuilt) {
             singleTerm = std::make_unique<ErrorTerm>(frequencyReplies);
             setupSingleGraph();
+        } else {
+            // The single graph follows the list, which now shows the new reading's first term.
+            showSingleTerm(0);
         }
         buildGraphPages();
     }

@@ -82,12 +82,19 @@ void MainWindow::setupSingleGraph()
     singleGraphBuilt = 1;
 }
 
-void MainWindow::on_comboBox_ET_currentTextChanged(const QString &arg1)
+bool MainWindow::showSingleTerm(int index)
+{
+    if (index < 0 || index >= termReplies.size() || !singleTerm)
+        return false;
+    singleTerm->updateFromReplies(termTexts(index, ui->comboBox_ET->itemText(index)));
+    return true;
+}
+
+void MainWindow::on_comboBox_ET_currentTextChanged(const QString &)
 {
     const int index = ui->comboBox_ET->currentIndex();
-    if (index < 0 || index >= termReplies.size() || !singleTerm)
+    if (!showSingleTerm(index))
         return;
-    singleTerm->updateFromReplies(termTexts(index, arg1));
     selectGraphPage(2);
     qDebug() << index;
 }
