@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringRef>
+
+#include <cstring>
 
 // Numbers in instrument replies: comma-separated fields in C-locale notation, surrounding
 // white space (such as the reply's line feed) ignored. Fields are read in place.
@@ -41,6 +44,32 @@ template<typename Sink> int forEachNumber(const QString &reply, Sink &&sink)
             return index;
         sink(value);
         if (comma < 0)
+            return -1;
+        start = comma + 1;
+    }
+}
+
+// The same rules for a field of a reply as received: [begin, end) of its bytes. Read straight
+// from the bytes, a reply of megabytes needs no text copy of itself.
+bool toNumber(const char *begin, const char *end, double *value);
+
+inline int fieldCount(const QByteArray &reply)
+{
+    return reply.count(',') + 1;
+}
+
+template<typename Sink> int forEachNumber(const QByteArray &reply, Sink &&sink)
+{
+    const char *start = reply.constData();
+    const char *const end = start + reply.size();
+    for (int index = 0;; ++index) {
+        const auto comma = static_cast<const char *>(std::memchr(start, ',', size_t(end - start)));
+        const char *const fieldEnd = comma ? comma : end;
+        double value = 0;
+        if (!toNumber(start, fieldEnd, &value))
+            return index;
+        sink(value);
+        if (!comma)
             return -1;
         start = comma + 1;
     }
