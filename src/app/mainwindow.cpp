@@ -92,6 +92,10 @@ MainWindow::MainWindow(QWidget *parent)
     ui->progressBar->hide();
     updateControls();
     switchPage(0);
+
+    addAboutButton();
+    setupShortcuts();
+    restoreSettings();
 }
 
 MainWindow::~MainWindow()
@@ -104,6 +108,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Before the connection goes, so that the page kept is the one the user saw.
+    saveSettings();
     if (socket->state() != QAbstractSocket::UnconnectedState) {
         qDebug() << "DISCONNECTING";
         socket->abort();

@@ -88,6 +88,11 @@ private:
 
     // app/
     void showCritical(const QString &text);
+    void restoreSettings();
+    void saveSettings() const;
+    void setupShortcuts();
+    void addAboutButton();
+    void showAbout();
     void showNotice(const QString &text);
     void fitIntroPicture();
     void setOperationRunning(bool running);

@@ -1,9 +1,11 @@
 #include "data/errorterm.h"
 
+#include "data/termdescription.h"
 #include "graphs/axisrange.h"
 #include "graphs/chart.h"
 #include "graphs/chartview.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -76,6 +78,7 @@ void ErrorTerm::buildChart(const QString &title)
 
     view = new ChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
+    describeChart();
     if (!fillSeries())
         return;
     fitAxes();
@@ -97,6 +100,7 @@ void ErrorTerm::updateFromReplies(const QStringList &texts)
     }
     titleText = texts.at(NameText);
     chart->setTitle(titleText);
+    describeChart();
     // New data is shown at once: animating the axes to it would redraw the chart for a second.
     chart->setAnimationOptions(QChart::NoAnimation);
     if (fillSeries())
@@ -116,6 +120,13 @@ bool ErrorTerm::fillSeries()
     }
     view->setTrace(termData.frequenciesMHz, termData.valuesDb);
     return true;
+}
+
+// A chart is a picture to a screen reader: its name and description say what it shows.
+void ErrorTerm::describeChart()
+{
+    view->setAccessibleName(QCoreApplication::translate("ErrorTerm", "Chart of %1").arg(titleText));
+    view->setAccessibleDescription(termChartDescription(termData));
 }
 
 void ErrorTerm::fitAxes()

@@ -50,6 +50,7 @@ private:
     void parseReplies(const QStringList &texts, bool withData);
     bool fillSeries();
     void fitAxes();
+    void describeChart();
 
     TermData termData;
     QString titleText;
