@@ -71,10 +71,12 @@ private slots:
         QFETCH(int, page);
         QFETCH(int, restoredPage);
 
-        const QRect geometry(60, 70, 900, 640);
+        QRect geometry;
         {
             auto window = openWindow();
             QVERIFY(window);
+            // Neither the form's size nor the smallest one the window allows.
+            geometry = QRect(QPoint(60, 70), window->minimumSize() + QSize(150, 90));
             child<QLineEdit>(window.get(), "lineEdit_Ip")->setText(QStringLiteral("192.0.2.15"));
             child<QSpinBox>(window.get(), "spinBox_Port")->setValue(5026);
             window->setGeometry(geometry);
