@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -54,10 +55,85 @@ bool renderChart(QPainter *painter, QChartView *view, const QSizeF &page)
     return true;
 }
 
+void drawCoverPage(QPainter *painter, const PdfCoverPage &cover, const QSizeF &page)
+{
+    painter->save();
+    QFont font(QStringLiteral("Roboto"));
+    font.setPixelSize(18);
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(Qt::black);
+    qreal y = 0;
+    const auto writeLine = [&](const QString &text) {
+        const qreal height = QFontMetricsF(painter->font()).lineSpacing();
+        painter->drawText(QRectF(0, y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter,
+                          text);
+        y += height;
+    };
+    writeLine(cover.title);
+    y += 8;
+    font.setPixelSize(11);
+    font.setBold(false);
+    painter->setFont(font);
+    for (const QString &line : cover.lines)
+        writeLine(line);
+    y += 12;
+
+    // Columns as wide as their widest text, the spare width shared out evenly.
+    font.setPixelSize(9);
+    const QFont bold = [&font] {
+        QFont heading = font;
+        heading.setBold(true);
+        return heading;
+    }();
+    const QFontMetricsF metrics(bold);
+    const qreal padding = 6;
+    QVector<qreal> widths(cover.columns.size(), 0);
+    for (int c = 0; c < cover.columns.size(); ++c) {
+        widths[c] = metrics.horizontalAdvance(cover.columns.at(c));
+        for (const QStringList &row : cover.rows)
+            widths[c] = std::max(widths[c], metrics.horizontalAdvance(row.value(c)));
+        widths[c] += 2 * padding;
+    }
+    qreal total = 0;
+    for (qreal width : widths)
+        total += width;
+    const qreal scale = total > 0 ? page.width() / total : 1;
+    const qreal rowHeight = metrics.lineSpacing() + 8;
+    const auto drawRow = [&](const QStringList &cells, const QColor &mark, bool heading) {
+        qreal x = 0;
+        painter->setFont(heading ? bold : font);
+        for (int c = 0; c < widths.size(); ++c) {
+            const QRectF cell(x, y, widths.at(c) * scale, rowHeight);
+            if (heading)
+                painter->fillRect(cell, QColor(0xE4, 0xE4, 0xEA));
+            else if (c == cover.markedColumn && mark.isValid())
+                painter->fillRect(cell.adjusted(1, 1, -1, -1), mark);
+            painter->setPen(QColor(0xB0, 0xB0, 0xB8));
+            painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+            painter->setPen(Qt::black);
+            painter->drawText(cell.adjusted(padding, 0, -padding, 0),
+                              Qt::AlignLeft | Qt::AlignVCenter, cells.value(c));
+            x += cell.width();
+        }
+        y += rowHeight;
+    };
+    drawRow(cover.columns, QColor(), true);
+    for (int r = 0; r < cover.rows.size(); ++r)
+        drawRow(cover.rows.at(r), cover.marks.value(r), false);
+
+    y += 12;
+    font.setPixelSize(11);
+    painter->setFont(font);
+    for (const QString &line : cover.footer)
+        writeLine(line);
+    painter->restore();
+}
+
 } // namespace
 
 SaveResult save(const QString &fileName, const QVector<QChartView *> &views,
-                const std::function<void(int)> &progress)
+                const std::function<void(int)> &progress, const std::optional<PdfCoverPage> &cover)
 {
     if (views.isEmpty())
         return SaveResult::nothingToSave();
@@ -74,6 +150,10 @@ SaveResult save(const QString &fileName, const QVector<QChartView *> &views,
                  QCoreApplication::translate("MainWindow", "The PDF could not be started.") };
     }
     const QSizeF page(writer.width(), writer.height());
+    if (cover) {
+        drawCoverPage(&painter, *cover, page);
+        writer.newPage();
+    }
     for (int i = 0; i < views.size(); ++i) {
         if (i > 0)
             writer.newPage();

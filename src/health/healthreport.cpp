@@ -231,6 +231,12 @@ QString summaryText(const HealthReport &report)
         text += line.trimmed() + QLatin1Char('\n');
     }
 
+    return text + summaryFooter(report);
+}
+
+QString summaryFooter(const HealthReport &report)
+{
+    QString text;
     text += report.hasProfile ? tr("Profile: %1\n").arg(report.profileName)
                               : tr("Profile: none, so no term is checked against limits.\n");
     if (report.hasReference)

@@ -51,7 +51,9 @@ QByteArray toJson(const HealthReport &report);
 QStringList summaryHeader();
 QStringList summaryCells(const TermReport &term);
 
-// The summary table as aligned plain text, with the profile, the reference and the result.
+// The summary table as aligned plain text, followed by the footer.
 QString summaryText(const HealthReport &report);
+// The lines that go under the table: the profile, the reference and the result.
+QString summaryFooter(const HealthReport &report);
 
 } // namespace Health
