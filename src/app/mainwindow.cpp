@@ -89,6 +89,7 @@ MainWindow::MainWindow(QWidget *parent)
     noticeTimer->setInterval(NoticeMs);
     connect(noticeTimer, &QTimer::timeout, noticeLabel, &QLabel::clear);
 
+    setupHealth();
     ui->progressBar->hide();
     updateControls();
     switchPage(0);

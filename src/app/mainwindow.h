@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/catalogue.h"
+#include "export/pdfwriter.h"
+#include "health/healthreport.h"
 #include "link/querychannel.h"
 
 #include <QAbstractSocket>
@@ -11,9 +13,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ErrorTerm;
+class HealthPanel;
 class LogView;
 class QLabel;
 class QLayout;
@@ -21,6 +25,7 @@ class QTableWidgetItem;
 class QTcpSocket;
 class QTimer;
 class VnaInfo;
+
 struct SaveResult;
 
 namespace Ui {
@@ -75,6 +80,7 @@ private slots:
     void on_pushButton_saveCSV_clicked();
     void on_pushButton_savePDF_clicked();
     void on_pushButton_back_clicked();
+    void on_pushButton_check_clicked();
 
 private:
     // What one reading of the error terms brought, kept apart until it is complete.
@@ -122,6 +128,12 @@ private:
     bool showSingleTerm(int index);
     QStringList termTexts(int index, const QString &name) const;
 
+    // health/
+    void setupHealth();
+    void updateHealth();
+    void markSingleGraph();
+    std::optional<PdfCoverPage> healthCoverPage() const;
+
     // export/
     QString askSaveFileName(const QString &filter, const QString &suffix);
     std::function<void(int)> progressReporter();
@@ -144,6 +156,10 @@ private:
     // The introduction picture at full size; it is shown smaller on a low window.
     QPixmap introPicture;
     QLabel *statusLabel = nullptr;
+    HealthPanel *healthPanel = nullptr;
+    // The check of the reading on screen, when there is one.
+    HealthReport healthReport;
+    bool hasHealthReport = false;
     // A passing notice in the status bar that leaves the connection state and copyright shown.
     QLabel *noticeLabel = nullptr;
     QTimer *noticeTimer = nullptr;

@@ -3,6 +3,8 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <iterator>
+
 namespace {
 
 enum Page { IntroPage, ErrorTermsPage, SettingsPage, InfoPage };
@@ -63,11 +65,12 @@ void MainWindow::switchPage(int page)
 
 void MainWindow::selectGraphPage(int index)
 {
-    QPushButton *const buttons[] = { ui->pushButton_g1, ui->pushButton_g2, ui->pushButton_g3 };
+    QPushButton *const buttons[]
+        = { ui->pushButton_g1, ui->pushButton_g2, ui->pushButton_g3, ui->pushButton_check };
     for (QPushButton *button : buttons)
         button->setStyleSheet(QString());
     ui->stackedWidget_ET->setCurrentIndex(index);
-    if (index >= 0 && index < 3)
+    if (index >= 0 && index < int(std::size(buttons)))
         buttons[index]->setStyleSheet(GraphButtonHighlight);
 }
 

@@ -117,6 +117,7 @@ void MainWindow::applyAcquisition(const Acquisition &acquisition)
         }
         buildGraphPages();
     }
+    updateHealth();
     switchPage(1);
     selectGraphPage(0);
 }

@@ -62,7 +62,8 @@ bool MainWindow::writePdf(const QString &fileName)
     QVector<QtCharts::QChartView *> views;
     for (const auto &term : graphs)
         views.append(term->chartView());
-    return finishSave(fileName, PdfWriter::save(fileName, views, progressReporter()));
+    return finishSave(fileName,
+                      PdfWriter::save(fileName, views, progressReporter(), healthCoverPage()));
 }
 
 // The dialog has no parent widget: a child would take on the window's dark style sheet, which

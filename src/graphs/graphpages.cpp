@@ -87,6 +87,7 @@ bool MainWindow::showSingleTerm(int index)
     if (index < 0 || index >= termReplies.size() || !singleTerm)
         return false;
     singleTerm->updateFromReplies(termTexts(index, ui->comboBox_ET->itemText(index)));
+    markSingleGraph();
     return true;
 }
 
