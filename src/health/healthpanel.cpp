@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,9 @@
 namespace {
 
 const QString ProfileKey = QStringLiteral("health/profile");
+constexpr int HeadingPixels = 15;
+constexpr int CellPixels = 16;
+constexpr int ColumnPadding = 28;
 
 enum ProfileEntry { NoProfile, DefaultProfile, FileProfile };
 
@@ -75,10 +79,17 @@ HealthPanel::HealthPanel(QWidget *parent)
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // Smaller than the information table's headings, so that eight columns fit.
+    table->setStyleSheet(QStringLiteral("QHeaderView::section { font: bold %1px \"Roboto\"; }"
+                                        "QTableView { font: %2px \"Roboto\"; }")
+                             .arg(HeadingPixels)
+                             .arg(CellPixels));
 
     resultLabel = new QLabel;
     resultLabel->setObjectName(QStringLiteral("label_healthResult"));
     resultLabel->setWordWrap(true);
+    resultLabel->setStyleSheet(QStringLiteral("font: 16px \"Roboto\";"));
+    profileBox->setStyleSheet(QStringLiteral("min-height: 32px; font: 16px \"Roboto\";"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(choices);
@@ -195,12 +206,37 @@ void HealthPanel::showReport(const HealthReport &report)
                 item->setBackground(HealthColours::verdict(term.verdict.verdict));
                 item->setForeground(Qt::black);
                 item->setTextAlignment(Qt::AlignCenter);
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
             }
             table->setItem(row, column, item);
         }
     }
-    table->resizeColumnsToContents();
+    fitColumns();
     resultLabel->setText(Health::summaryFooter(report).trimmed());
+}
+
+// The style sheet's fonts are not in the views' own size hints; the columns are measured
+// with them here.
+void HealthPanel::fitColumns()
+{
+    QFont heading(QStringLiteral("Roboto"));
+    heading.setPixelSize(HeadingPixels);
+    heading.setBold(true);
+    QFont cell(QStringLiteral("Roboto"));
+    cell.setPixelSize(CellPixels);
+    cell.setBold(true);
+    const QFontMetrics headingMetrics(heading);
+    const QFontMetrics cellMetrics(cell);
+    for (int column = 0; column < table->columnCount(); ++column) {
+        int width = headingMetrics.horizontalAdvance(table->horizontalHeaderItem(column)->text());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (const QTableWidgetItem *item = table->item(row, column))
+                width = std::max(width, cellMetrics.horizontalAdvance(item->text()));
+        }
+        table->setColumnWidth(column, width + ColumnPadding);
+    }
 }
 
 void HealthPanel::clearReport()

@@ -47,6 +47,7 @@ private:
     void profileActivated(int index);
     void askForReference();
     void showProfileChoice(const QString &choice);
+    void fitColumns();
 
     QComboBox *profileBox = nullptr;
     QLabel *referenceLabel = nullptr;

@@ -28,6 +28,7 @@ constexpr double HzPerMHz = 1e6;
 // A reference is drawn reduced to about this many columns, however long its sweep.
 constexpr int ReferenceColumns = 2048;
 constexpr int HealthPage = 3;
+constexpr double MarkRoomDb = 1;
 
 // The marks a chart carries for its term: the verdict and flags, its limits over the sweep,
 // and the reference's magnitude.
@@ -100,8 +101,9 @@ void markChart(ErrorTerm *term, const TermReport *report, const LimitProfile *pr
     const auto axes = chart->axes(Qt::Vertical);
     auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(axes.first());
     if (axis && values && marks) {
-        const auto range = yAxisRange(std::min(values->first, marks->first),
-                                      std::max(values->second, marks->second));
+        // A little room beyond a limit, so that its line does not lie on the plot's border.
+        const auto range = yAxisRange(std::min(values->first, marks->first - MarkRoomDb),
+                                      std::max(values->second, marks->second + MarkRoomDb));
         axis->setRange(range.first, range.second);
     }
 }
