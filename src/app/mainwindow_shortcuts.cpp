@@ -42,6 +42,7 @@ void MainWindow::setupShortcuts()
         { QKeySequence(Qt::CTRL | Qt::Key_1), ui->pushButton_g1 },
         { QKeySequence(Qt::CTRL | Qt::Key_2), ui->pushButton_g2 },
         { QKeySequence(Qt::CTRL | Qt::Key_3), ui->pushButton_g3 },
+        { QKeySequence(Qt::CTRL | Qt::Key_4), ui->pushButton_check },
     };
     for (const auto &shortcut : shortcuts)
         pressOnShortcut(shortcut.keys, shortcut.button, this);

@@ -49,6 +49,7 @@ HealthPanel::HealthPanel(QWidget *parent)
     profileBox->addItem(tr("No limits"));
     profileBox->addItem(tr("Default profile"));
     profileBox->addItem(tr("Profile file..."));
+    profileBox->setAccessibleName(tr("Limit profile"));
     connect(profileBox, QOverload<int>::of(&QComboBox::activated), this,
             &HealthPanel::profileActivated);
 
@@ -56,9 +57,12 @@ HealthPanel::HealthPanel(QWidget *parent)
     referenceLabel->setObjectName(QStringLiteral("label_reference"));
     auto *referenceButton = new QPushButton(tr("Choose Reference..."));
     referenceButton->setObjectName(QStringLiteral("pushButton_reference"));
+    referenceButton->setToolTip(
+        tr("Choose an error-terms CSV file saved earlier, to see what changed since"));
     connect(referenceButton, &QPushButton::clicked, this, &HealthPanel::askForReference);
     clearReferenceButton = new QPushButton(tr("No Reference"));
     clearReferenceButton->setObjectName(QStringLiteral("pushButton_clearReference"));
+    clearReferenceButton->setToolTip(tr("Compare with no reference"));
     clearReferenceButton->setEnabled(false);
     connect(clearReferenceButton, &QPushButton::clicked, this,
             [this] { chooseReference(QString()); });
@@ -74,6 +78,7 @@ HealthPanel::HealthPanel(QWidget *parent)
 
     table = new QTableWidget(0, Health::summaryHeader().size());
     table->setObjectName(QStringLiteral("tableWidget_health"));
+    table->setAccessibleName(tr("Calibration check"));
     table->setHorizontalHeaderLabels(Health::summaryHeader());
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -95,6 +100,7 @@ HealthPanel::HealthPanel(QWidget *parent)
     layout->addLayout(choices);
     layout->addWidget(table, 1);
     layout->addWidget(resultLabel);
+    showProfileChoice(QString());
 }
 
 void HealthPanel::restoreProfile()
@@ -140,7 +146,10 @@ void HealthPanel::showProfileChoice(const QString &choice)
         profileBox->addItem(QFileInfo(choice).fileName(), choice);
         profileBox->setCurrentIndex(FileProfile + 1);
     }
-    profileBox->setToolTip(limits ? limits->comment : QString());
+    const QString purpose = tr("The limits each reading is checked against; remembered");
+    profileBox->setToolTip(limits && !limits->comment.isEmpty()
+                               ? purpose + QStringLiteral("\n\n") + limits->comment
+                               : purpose);
 }
 
 void HealthPanel::profileActivated(int index)
