@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make
-    qtbase5-dev libqt5charts5-dev
+    qtbase5-dev libqt5charts5-dev libqt5svg5-dev
     fonts-roboto
     xvfb xauth
     poppler-utils

@@ -12,8 +12,10 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -127,11 +129,30 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// The picture is drawn from its vector source at the screen's pixel density, so that it stays
+// sharp on a scaled desktop; the bitmap of the form stands in should the source not render.
 void MainWindow::fitIntroPicture()
 {
     const int height = qMin(ui->label->height(), introPicture.height());
-    if (height > 0 && ui->label->pixmap(Qt::ReturnByValue).height() != height)
+    if (height <= 0)
+        return;
+    const qreal ratio = ui->label->devicePixelRatioF();
+    const QPixmap shown = ui->label->pixmap(Qt::ReturnByValue);
+    if (shown.height() == qRound(height * ratio) && qFuzzyCompare(shown.devicePixelRatio(), ratio))
+        return;
+    const QSize size(qRound(introPicture.width() * qreal(height) / introPicture.height()), height);
+    QSvgRenderer source(QStringLiteral(":/new/icons/images/intro.svg"));
+    if (!source.isValid()) {
         ui->label->setPixmap(introPicture.scaledToHeight(height, Qt::SmoothTransformation));
+        return;
+    }
+    QPixmap picture(size * ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    source.render(&painter);
+    painter.end();
+    picture.setDevicePixelRatio(ratio);
+    ui->label->setPixmap(picture);
 }
 
 void MainWindow::showCritical(const QString &text)
