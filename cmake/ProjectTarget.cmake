@@ -3,6 +3,7 @@
 
 option(ERRORTERMS_WERROR "Treat compiler warnings as errors" OFF)
 option(ERRORTERMS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ERRORTERMS_LIBFUZZER "Build the fuzz targets for libFuzzer (clang), every target instrumented" OFF)
 
 function(errorterms_configure_target target)
     set_target_properties(${target} PROPERTIES
@@ -16,6 +17,11 @@ function(errorterms_configure_target target)
     endif()
     if(ERRORTERMS_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    if(ERRORTERMS_LIBFUZZER)
+        target_compile_options(${target} PRIVATE
+            -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
     # Keep to the API that Qt 6 still has.
