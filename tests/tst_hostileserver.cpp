@@ -194,7 +194,7 @@ private slots:
         server->sendUnasked(flood);
         auto *log = child<QTextBrowser>(window.get(), "textBrowser_Log");
         QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("came too fast to show"), 10000);
-        QVERIFY(log->document()->blockCount() <= LogView::MaxEntries);
+        QVERIFY(log->document()->blockCount() <= LogView::MaxEntries + LogView::MaxEntriesPerFlush);
 
         readTerms();
 

@@ -15,7 +15,6 @@ LogView::LogView(QTextBrowser *view, QObject *parent)
     : QObject(parent)
     , view(view)
 {
-    view->document()->setMaximumBlockCount(MaxEntries);
     flushTimer.setSingleShot(true);
     flushTimer.setInterval(FlushIntervalMs);
     connect(&flushTimer, &QTimer::timeout, this, &LogView::flush);
@@ -90,6 +89,14 @@ void LogView::write(const QVector<Entry> &entries, int leftOutCount)
                                        nullptr, leftOutCount)));
     for (const Entry &entry : entries)
         insert(entry.time, entry.html);
+    // The oldest entries go in bulk, now and then: removing lines at the top makes the view
+    // lay out everything below again.
+    if (document->blockCount() > MaxEntries + MaxEntriesPerFlush) {
+        QTextCursor top(document);
+        top.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor,
+                         document->blockCount() - MaxEntries);
+        top.removeSelectedText();
+    }
     cursor.endEditBlock();
     if (atBottom)
         scrollBar->setValue(scrollBar->maximum());

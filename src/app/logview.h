@@ -12,7 +12,8 @@ class QTextBrowser;
 
 // Writes the message log into its view, bounded and without stalling the window: entries that
 // come slowly are written at once; a burst is gathered and written in one step at most every
-// FlushIntervalMs, only its latest entries kept; the view holds at most MaxEntries.
+// FlushIntervalMs, only its latest entries kept; the view keeps the latest MaxEntries (and
+// up to MaxEntriesPerFlush more until it drops the oldest together).
 class LogView : public QObject
 {
     Q_OBJECT
