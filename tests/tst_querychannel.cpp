@@ -42,7 +42,9 @@ public:
             const QByteArray text = reply(line);
             if (text.isEmpty())
                 return;
-            busyUntil = std::max(clock.elapsed(), busyUntil) + (latencyMs ? latencyMs(line) : 0);
+            // Each reply is due at least a millisecond after the one before, so that the
+            // timers cannot send them out of order.
+            busyUntil = std::max(clock.elapsed(), busyUntil + 1) + (latencyMs ? latencyMs(line) : 0);
             QPointer<QTcpSocket> to = client;
             QTimer::singleShot(int(busyUntil - clock.elapsed()), this, [to, text] {
                 if (to)
@@ -309,7 +311,7 @@ private slots:
             if (line == spoilt)
                 pieces = gapMs == 0 ? QList<QByteArray> { before + reply + after }
                                     : QList<QByteArray> { before, reply, after };
-            busyUntil = std::max(busyUntil, clock.elapsed());
+            busyUntil = std::max(busyUntil + 1, clock.elapsed());
             for (const QByteArray &piece : pieces) {
                 if (piece.isEmpty())
                     continue;
@@ -318,7 +320,7 @@ private slots:
                     if (to)
                         to->write(piece);
                 });
-                busyUntil += gapMs;
+                busyUntil += std::max(gapMs, 1);
             }
         };
 
