@@ -16,6 +16,8 @@ constexpr int Limit = 64;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static const bool quiet = silenceQtMessages();
+    Q_UNUSED(quiet)
     if (size < 1)
         return 0;
     // The first byte picks the chunk sizes; the rest is what the instrument sends.

@@ -23,6 +23,8 @@ bool sameNumber(double a, double b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static const bool quiet = silenceQtMessages();
+    Q_UNUSED(quiet)
     const QString reply = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
     const QStringList fields = reply.split(QLatin1Char(','));
 

@@ -27,6 +27,8 @@ bool hasUnit(const QString &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static const bool quiet = silenceQtMessages();
+    Q_UNUSED(quiet)
     const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
 
     // The replies to the seven queries, separated by line feeds; missing ones are empty.

@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QtGlobal>
+
 #include <cstdio>
 #include <cstdlib>
+
+// The parsers explain refused input on Qt's debug output; millions of inputs need no words.
+inline bool silenceQtMessages()
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    return true;
+}
 
 // An invariant of a fuzz target: when it does not hold, the input is a finding.
 #define FUZZ_CHECK(condition)                                                                      \
