@@ -191,8 +191,13 @@ private slots:
         QByteArray flood;
         for (int i = 0; i < 100000; ++i)
             flood += "2.5\n";
+        int lines = 0;
+        const auto counter = connect(window->findChild<QueryChannel *>(),
+                                     &QueryChannel::lineReceived, this, [&lines] { ++lines; });
         server->sendUnasked(flood);
         auto *log = child<QTextBrowser>(window.get(), "textBrowser_Log");
+        QTRY_COMPARE_WITH_TIMEOUT(lines, 100000, 30000);
+        disconnect(counter);
         QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("came too fast to show"), 10000);
         QVERIFY(log->document()->blockCount() <= LogView::MaxEntries + LogView::MaxEntriesPerFlush);
 

@@ -9,8 +9,8 @@
 namespace {
 constexpr int MaxHistory = 256;
 // The socket reads no further ahead of the channel than this, so a flood waits in the network
-// rather than in memory.
-constexpr qint64 SocketReadAheadBytes = 1024 * 1024;
+// rather than in memory, and the lines of one chunk are handled before the window goes on.
+constexpr qint64 SocketReadAheadBytes = 64 * 1024;
 
 bool isSyncAnswer(const QByteArray &line)
 {
