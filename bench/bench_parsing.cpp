@@ -53,8 +53,7 @@ private slots:
         QVERIFY(simulator.listen(QHostAddress::LocalHost, 0));
         QTcpSocket socket;
         QueryChannel channel(&socket);
-        connect(&socket, &QTcpSocket::readyRead, &channel,
-                [&] { channel.receive(socket.readAll()); });
+        connect(&socket, &QTcpSocket::readyRead, &channel, &QueryChannel::readFromSocket);
         socket.connectToHost(QHostAddress::LocalHost, simulator.serverPort());
         QVERIFY(socket.waitForConnected());
         QueryResult result;

@@ -2,6 +2,7 @@
 
 #include "graphs/chartview.h"
 #include "simulatedwindow.h"
+#include "testdata.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,27 +21,7 @@ using namespace QtCharts;
 
 Q_DECLARE_METATYPE(CalKind)
 
-namespace {
-
-const QString TermQuery = QStringLiteral("SENS1:CORR:COEF:DATA? ");
-const QStringList AllNames { "Directivity Port 1",
-                             "Directivity Port 2",
-                             "Source Match Port 1",
-                             "Source Match Port 2",
-                             "Load Match Port 1",
-                             "Load Match Port 2",
-                             "Reflection Tracking Port 1",
-                             "Reflection Tracking Port 2",
-                             "Forward Transmission Tracking",
-                             "Reverse Transmission Tracking",
-                             "Forward Isolation",
-                             "Reverse Isolation" };
-const QStringList OnePortNames { "Directivity Port 1", "Source Match Port 1",
-                                 "Reflection Tracking Port 1" };
-const QStringList OnePathNames { "Directivity Port 1", "Source Match Port 1",
-                                 "Reflection Tracking Port 1", "Forward Transmission Tracking" };
-
-} // namespace
+using namespace TestData;
 
 class tst_Acquisition : public QObject
 {
@@ -325,14 +306,6 @@ private:
     QPushButton *errorTermsButton() const
     {
         return child<QPushButton>(window, "pushButton_Error_Terms");
-    }
-
-    static QString queryParameter(const QString &name)
-    {
-        static const QStringList parameters { "ED,1,1", "ED,2,2", "ES,1,1", "ES,2,2",
-                                              "EL,2,1", "EL,1,2", "ER,1,1", "ER,2,2",
-                                              "ET,2,1", "ET,1,2", "EX,2,1", "EX,1,2" };
-        return parameters.at(AllNames.indexOf(name));
     }
 
     QStringList comboEntries() const

@@ -88,8 +88,7 @@ private slots:
         socket = new QTcpSocket;
         channel = new QueryChannel(socket);
         channel->setTimeoutMs(500);
-        connect(socket, &QTcpSocket::readyRead, channel,
-                [this] { channel->receive(socket->readAll()); });
+        connect(socket, &QTcpSocket::readyRead, channel, &QueryChannel::readFromSocket);
         socket->connectToHost(QHostAddress::LocalHost, server->serverPort());
         QTRY_VERIFY(server->client && socket->state() == QAbstractSocket::ConnectedState);
     }

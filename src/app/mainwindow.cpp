@@ -34,7 +34,6 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , vnaInfo(new VnaInfo)
-    , frequencyReplies { QString(), QString(), QString() }
 {
     registerResources();
     ui->setupUi(this);
@@ -55,10 +54,10 @@ MainWindow::MainWindow(QWidget *parent)
     socket = new QTcpSocket(this);
     connect(socket, &QTcpSocket::connected, this, &MainWindow::socketConnected);
     connect(socket, &QTcpSocket::disconnected, this, &MainWindow::socketDisconnected);
-    connect(socket, &QTcpSocket::readyRead, this, &MainWindow::socketReadyRead);
     connect(socket, &QTcpSocket::errorOccurred, this, &MainWindow::socketError);
 
     channel = new QueryChannel(socket, this);
+    connect(socket, &QTcpSocket::readyRead, channel, &QueryChannel::readFromSocket);
     connect(channel, &QueryChannel::commandSent, this, [this](const QString &command) {
         appendLog(LogFormat::coloured(QStringLiteral("Yellow"), command));
     });

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/catalogue.h"
+#include "data/errortermreader.h"
+#include "data/identity.h"
 #include "export/pdfwriter.h"
 #include "health/healthreport.h"
 #include "link/querychannel.h"
@@ -27,6 +28,7 @@ class QTimer;
 class VnaInfo;
 
 struct SaveResult;
+struct SettingReading;
 
 namespace Ui {
 class MainWindow;
@@ -60,7 +62,6 @@ protected:
 private slots:
     void socketConnected();
     void socketDisconnected();
-    void socketReadyRead();
     void socketError(QAbstractSocket::SocketError socketError);
     void on_pushButton_Connect_clicked();
     void on_pushButton_Send_clicked();
@@ -83,15 +84,6 @@ private slots:
     void on_pushButton_check_clicked();
 
 private:
-    // What one reading of the error terms brought, kept apart until it is complete.
-    struct Acquisition
-    {
-        QStringList frequencyReplies;
-        QString calibrationState;
-        QStringList termReplies;
-        QStringList termNames;
-    };
-
     // app/
     void showCritical(const QString &text);
     void restoreSettings();
@@ -108,25 +100,22 @@ private:
     void showConnectionState(bool connected);
     void sendConsoleLine();
     void reportDroppedConnection(QueryResult::Status reason);
-    bool queryOrReport(const QString &query, QString *reply);
+    void reportUnanswered(const ReadOutcome &outcome);
 
     // data/
     bool readVnaInfo();
     void fillVnaTable();
-    void showEditedValue(int row, const QueryResult &result);
+    void showEditedValue(int row, const SettingReading &setting);
     void acquireErrorTerms();
-    bool readFrequencyReplies(Acquisition *acquisition);
-    bool readCalibrationState(Acquisition *acquisition);
-    bool readTerms(Acquisition *acquisition);
-    void applyAcquisition(const Acquisition &acquisition);
-    void showNoCalibration(const Acquisition &acquisition);
+    void showReadingProgress(const ReadProgress &progress);
+    void applyAcquisition(const ErrorTermReading &reading);
+    void showNoCalibration(const ErrorTermReading &reading);
 
     // graphs/
     void buildGraphPages();
     void setupSingleGraph();
     // Shows term `index` of the last reading on the single-graph page.
     bool showSingleTerm(int index);
-    QStringList termTexts(int index, const QString &name) const;
 
     // health/
     void setupHealth();
@@ -144,12 +133,12 @@ private:
     QueryChannel *channel = nullptr;
     LogView *logView = nullptr;
     std::unique_ptr<VnaInfo> vnaInfo;
-    Catalogue catalogue;
-    QStringList frequencyReplies;
-    QStringList termReplies;
+    InstrumentIdentity identity;
+    // The last reading of the error terms; after a reading without calibration it has the
+    // sweep and the calibration state but no terms.
+    ErrorTermReading reading;
     std::unique_ptr<ErrorTerm> singleTerm;
     std::vector<std::unique_ptr<ErrorTerm>> graphs;
-    QString calibrationState;
     // Which instrument the terms on screen came from and when, for the name a save proposes.
     QString readingSerial;
     QDateTime readingTime;

@@ -7,7 +7,6 @@
 
 namespace Calibration {
 
-const QString InfoQuery = QStringLiteral("SENS:CORR:INF? 1,1");
 const QString OffState = QStringLiteral("CAL OFF");
 
 QString stateFromReply(const QString &reply)

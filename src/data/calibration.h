@@ -6,7 +6,6 @@
 // What the calibration-information reply says about the active calibration.
 namespace Calibration {
 
-extern const QString InfoQuery;
 extern const QString OffState;
 
 // "CAL OFF" for the complete reply "CAL OFF" and its line feed, otherwise the reply's second

@@ -1,11 +1,12 @@
 #include "data/catalogue.h"
 
+#include "link/scpi.h"
+
 namespace {
 
 CatalogueEntry entry(const char *parameter, const char *name)
 {
-    return { QStringLiteral("SENS1:CORR:COEF:DATA? ") + QLatin1String(parameter),
-             QLatin1String(name) };
+    return { Scpi::termData(QLatin1String(parameter)), QLatin1String(name) };
 }
 
 } // namespace

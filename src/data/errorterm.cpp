@@ -42,6 +42,13 @@ ErrorTerm::ErrorTerm(const QStringList &texts)
     }
 }
 
+ErrorTerm::ErrorTerm(const TermData &data, const QString &title)
+    : termData(data)
+{
+    buildChart(title);
+    applyTheme(0);
+}
+
 ErrorTerm::~ErrorTerm()
 {
     delete view;
@@ -93,12 +100,23 @@ void ErrorTerm::updateFromReplies(const QStringList &texts)
     if (texts.size() != TextCount)
         return;
     parseReplies(texts, true);
+    showData(texts.at(NameText));
+}
+
+void ErrorTerm::update(const TermData &data, const QString &title)
+{
+    termData = data;
+    showData(title);
+}
+
+void ErrorTerm::showData(const QString &title)
+{
     if (!chart) {
-        buildChart(texts.at(NameText));
+        buildChart(title);
         applyTheme(0);
         return;
     }
-    titleText = texts.at(NameText);
+    titleText = title;
     chart->setTitle(titleText);
     describeChart();
     // New data is shown at once: animating the axes to it would redraw the chart for a second.

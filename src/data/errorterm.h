@@ -23,6 +23,8 @@ public:
     // data reply and its display name, and the chart is built. Any other number of texts
     // gives a term with no data.
     explicit ErrorTerm(const QStringList &texts);
+    // A term of a reading under its display name; the chart is built.
+    ErrorTerm(const TermData &data, const QString &title);
     ~ErrorTerm();
     ErrorTerm(const ErrorTerm &) = delete;
     ErrorTerm &operator=(const ErrorTerm &) = delete;
@@ -36,6 +38,8 @@ public:
 
     // Re-reads the five texts and shows them on the existing chart, or builds it.
     void updateFromReplies(const QStringList &texts);
+    // Shows new data on the existing chart, or builds it.
+    void update(const TermData &data, const QString &title);
     void buildChart(const QString &title);
     void applyTheme(int mode);
     void setAnimated(bool on);
@@ -48,6 +52,7 @@ public:
 
 private:
     void parseReplies(const QStringList &texts, bool withData);
+    void showData(const QString &title);
     bool fillSeries();
     void fitAxes();
     void describeChart();

@@ -3,16 +3,12 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "data/calibration.h"
 #include "data/errorterm.h"
 #include "data/vnainfo.h"
 
 #include <QSignalBlocker>
 
 namespace {
-const QStringList FrequencyQueries { QStringLiteral("SENS:FREQ:STAR?"),
-                                     QStringLiteral("SENS:FREQ:STOP?"),
-                                     QStringLiteral("SENS1:FREQ:DATA?") };
 constexpr int ProgressPerCatalogueEntry = 8;
 } // namespace
 
@@ -24,68 +20,46 @@ void MainWindow::on_pushButton_Error_Terms_clicked()
     setOperationRunning(false);
 }
 
-// Everything is read before anything is changed, so that a reading that fails half-way
-// leaves the previous one on screen.
+// The reader gathers everything before anything is changed, so that a reading that fails
+// half-way leaves the previous one on screen. A lost connection needs no report of its own:
+// the log shows it.
 void MainWindow::acquireErrorTerms()
 {
-    catalogue = errorTermCatalogue();
-    Acquisition acquisition;
-    if (!readFrequencyReplies(&acquisition))
-        return;
-    ui->progressBar->setValue(0);
-    ui->progressBar->show();
-    if (!readCalibrationState(&acquisition))
-        return;
-    if (Calibration::isOff(acquisition.calibrationState)) {
-        showNoCalibration(acquisition);
-        return;
+    ErrorTermReading next;
+    const ReadOutcome outcome = ErrorTermReader::read(
+        *channel, &next, [this](const ReadProgress &progress) { showReadingProgress(progress); });
+    switch (outcome.status) {
+    case ReadOutcome::Status::Complete:
+        applyAcquisition(next);
+        break;
+    case ReadOutcome::Status::NoCalibration:
+        showNoCalibration(next);
+        break;
+    case ReadOutcome::Status::NoAnswer:
+        reportUnanswered(outcome);
+        break;
+    case ReadOutcome::Status::ConnectionLost:
+        break;
     }
-    if (readTerms(&acquisition))
-        applyAcquisition(acquisition);
 }
 
-bool MainWindow::readFrequencyReplies(Acquisition *acquisition)
-{
-    for (const QString &query : FrequencyQueries) {
-        QString reply;
-        if (!queryOrReport(query, &reply))
-            return false;
-        acquisition->frequencyReplies.append(reply);
-    }
-    return true;
-}
-
-bool MainWindow::readCalibrationState(Acquisition *acquisition)
-{
-    QString reply;
-    if (!queryOrReport(Calibration::InfoQuery, &reply))
-        return false;
-    acquisition->calibrationState = Calibration::stateFromReply(reply);
-    return true;
-}
-
-// Reads the terms the calibration provides. The progress follows the catalogue position,
+// The bar appears once the sweep is in and then follows the catalogue position of each term,
 // whether or not earlier entries were skipped.
-bool MainWindow::readTerms(Acquisition *acquisition)
+void MainWindow::showReadingProgress(const ReadProgress &progress)
 {
-    for (int index : Calibration::termsToRead(acquisition->calibrationState)) {
-        QString reply;
-        if (!queryOrReport(catalogue.at(index).first, &reply))
-            return false;
-        acquisition->termReplies.append(reply);
-        acquisition->termNames.append(catalogue.at(index).second);
-        ui->progressBar->setValue(ProgressPerCatalogueEntry * (index + 1));
+    if (progress.catalogueIndex < 0) {
+        ui->progressBar->setValue(0);
+        ui->progressBar->show();
+        return;
     }
-    return true;
+    ui->progressBar->setValue(ProgressPerCatalogueEntry * (progress.catalogueIndex + 1));
 }
 
 // Without a calibration there are no terms: the list of terms empties, the graphs of the
 // previous reading stay.
-void MainWindow::showNoCalibration(const Acquisition &acquisition)
+void MainWindow::showNoCalibration(const ErrorTermReading &noTerms)
 {
-    frequencyReplies = acquisition.frequencyReplies;
-    calibrationState = acquisition.calibrationState;
-    termReplies.clear();
+    reading = noTerms;
     {
         const QSignalBlocker blocker(ui->comboBox_ET);
         ui->comboBox_ET->clear();
@@ -95,21 +69,19 @@ void MainWindow::showNoCalibration(const Acquisition &acquisition)
 }
 
 // Takes a complete reading over and shows it; the single-graph page is set up once.
-void MainWindow::applyAcquisition(const Acquisition &acquisition)
+void MainWindow::applyAcquisition(const ErrorTermReading &complete)
 {
-    frequencyReplies = acquisition.frequencyReplies;
-    calibrationState = acquisition.calibrationState;
-    termReplies = acquisition.termReplies;
+    reading = complete;
     readingSerial = vnaInfo->values().at(VnaInfo::SerialRow);
     readingTime = QDateTime::currentDateTime();
     {
         // Filling the list must not pick a term for the single graph by itself.
         const QSignalBlocker blocker(ui->comboBox_ET);
         ui->comboBox_ET->clear();
-        ui->comboBox_ET->addItems(acquisition.termNames);
+        for (const TermReading &term : qAsConst(reading.terms))
+            ui->comboBox_ET->addItem(term.name);
         ui->comboBox_ET->setCurrentIndex(0);
         if (!singleGraphBuilt) {
-            singleTerm = std::make_unique<ErrorTerm>(frequencyReplies);
             setupSingleGraph();
         } else {
             // The single graph follows the list, which now shows the new reading's first term.

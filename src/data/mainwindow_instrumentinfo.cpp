@@ -4,8 +4,8 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "data/instrumentreader.h"
 #include "data/vnainfo.h"
-#include "link/querychannel.h"
 
 #include <QDebug>
 #include <QSignalBlocker>
@@ -21,14 +21,10 @@ constexpr int ColumnWidth = 300;
 // A query that times out leaves its row empty; a lost connection ends the reading.
 bool MainWindow::readVnaInfo()
 {
-    QStringList replies;
-    for (const QString &query : vnaInfo->queries()) {
-        const QueryResult result = channel->query(query);
-        if (result.lostConnection())
-            return false;
-        replies.append(result.reply);
-    }
-    vnaInfo->setValues(replies);
+    const InstrumentReading info = InstrumentReader::readInfo(*channel, vnaInfo.get());
+    if (info.outcome.status == ReadOutcome::Status::ConnectionLost)
+        return false;
+    identity = info.identity;
     return true;
 }
 
@@ -75,20 +71,20 @@ void MainWindow::on_tableWidget_vna_itemChanged(QTableWidgetItem *item)
         return;
     }
     const int row = item->row();
-    const QString query = vnaInfo->queryForRow(row);
-    sendCommand(QString(query).replace(QLatin1Char('?'), QLatin1Char(' ') + item->text()));
-    showEditedValue(row, channel->query(query));
+    const SettingReading setting
+        = InstrumentReader::applySetting(*channel, *vnaInfo, row, item->text());
+    showEditedValue(row, setting);
 }
 
-// The table may have been refilled during the wait, so the cell is looked up again.
-void MainWindow::showEditedValue(int row, const QueryResult &result)
+// The table may have been refilled during the wait, so the cell is looked up again. Without a
+// read-back value the cell returns to the last value the instrument confirmed.
+void MainWindow::showEditedValue(int row, const SettingReading &setting)
 {
     QTableWidgetItem *cell = ui->tableWidget_vna->item(row, ValueColumn);
     if (!cell)
         return;
-    QString text = cell->data(ConfirmedValueRole).toString();
-    if (result.hasReply())
-        text = VnaInfo::readBackText(row, result.reply);
+    const QString text
+        = setting.outcome.isComplete() ? setting.text : cell->data(ConfirmedValueRole).toString();
     const QSignalBlocker blocker(ui->tableWidget_vna);
     cell->setText(text);
     cell->setData(ConfirmedValueRole, text);

@@ -49,12 +49,7 @@ bool TermData::parseStopFrequency(const QString &reply)
 bool TermData::parseValues(const QString &reply, ValueKind kind)
 {
     const int fields = ReplyParsing::fieldCount(reply);
-    if (kind == ValueKind::Frequencies)
-        frequenciesMHz.clear();
-    else {
-        valuesDb.clear();
-        complexValues.clear();
-    }
+    clearValues(kind);
     if (fields < 2) {
         qDebug() << "No calibration: Please calibrate your VNA.";
         return false;
@@ -63,8 +58,11 @@ bool TermData::parseValues(const QString &reply, ValueKind kind)
     int failedField = -1;
     if (kind == ValueKind::Frequencies) {
         frequenciesMHz.reserve(fields);
-        failedField = ReplyParsing::forEachNumber(
-            reply, [this](double hertz) { frequenciesMHz.append(hertz / HzPerMHz); });
+        frequenciesHz.reserve(fields);
+        failedField = ReplyParsing::forEachNumber(reply, [this](double hertz) {
+            frequenciesHz.append(hertz);
+            frequenciesMHz.append(hertz / HzPerMHz);
+        });
     } else {
         valuesDb.reserve(fields / 2);
         complexValues.reserve(fields / 2);
@@ -85,13 +83,19 @@ bool TermData::parseValues(const QString &reply, ValueKind kind)
 
     qDebug() << "Error: Something is wrong!"
              << "field" << failedField << "is not a number";
-    if (kind == ValueKind::Frequencies)
+    clearValues(kind);
+    return false;
+}
+
+void TermData::clearValues(ValueKind kind)
+{
+    if (kind == ValueKind::Frequencies) {
         frequenciesMHz.clear();
-    else {
+        frequenciesHz.clear();
+    } else {
         valuesDb.clear();
         complexValues.clear();
     }
-    return false;
 }
 
 bool TermData::isConsistent() const

@@ -16,6 +16,7 @@ class TermData
 {
 public:
     QVector<double> frequenciesMHz;
+    QVector<double> frequenciesHz; // as received, for the files that keep hertz
     QVector<double> valuesDb;
     QVector<QPointF> complexValues; // (real, imaginary)
     double startMHz = 0;
@@ -24,6 +25,9 @@ public:
     bool parseStartFrequency(const QString &reply);
     bool parseStopFrequency(const QString &reply);
     bool parseValues(const QString &reply, ValueKind kind);
+
+    // Empties the list that a reply of this kind fills.
+    void clearValues(ValueKind kind);
 
     // Frequencies and values belong together point by point.
     bool isConsistent() const;

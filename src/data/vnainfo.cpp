@@ -1,6 +1,7 @@
 #include "data/vnainfo.h"
 
 #include "data/replyparsing.h"
+#include "link/scpi.h"
 
 #include <QDebug>
 
@@ -21,8 +22,6 @@ enum Query {
 
 // Editable rows map onto the sweep queries by this offset.
 constexpr int RowToQueryOffset = VnaInfo::StartRow - StartQuery;
-
-const QString NumberedSensorSuffix = QStringLiteral(" 1");
 
 struct Family
 {
@@ -61,13 +60,8 @@ VnaInfo::VnaInfo()
                  QStringLiteral("Stop Frequency"), QStringLiteral("Points"),
                  QStringLiteral("IF Bandwidth"),   QStringLiteral("Demo Mode"),
                  QStringLiteral("Calibration Kit") }
-    , queryList { QStringLiteral("*IDN?"),
-                  QStringLiteral("SYST:TEMP:SENS?"),
-                  QStringLiteral("SENS:FREQ:STAR?"),
-                  QStringLiteral("SENS:FREQ:STOP?"),
-                  QStringLiteral("SENS:SWE:POIN?"),
-                  QStringLiteral("SENS:BAND?"),
-                  QStringLiteral("SENS:CORR:COLL:CKIT:LAB?") }
+    , queryList { Scpi::Identity, Scpi::Temperature, Scpi::StartFrequency,     Scpi::StopFrequency,
+                  Scpi::Points,   Scpi::IfBandwidth, Scpi::CalibrationKitLabel }
 {
     clearValues();
 }
@@ -117,7 +111,7 @@ QString VnaInfo::classifyModel(const QString &model)
             continue;
         QString &temperatureQuery = queryList[TemperatureQuery];
         if (family.numberedSensor && !temperatureQuery.endsWith(QLatin1Char('1')))
-            temperatureQuery += NumberedSensorSuffix;
+            temperatureQuery += Scpi::SensorNumber;
         return QLatin1String(family.name);
     }
     return model.contains(QLatin1String("PXI")) ? QStringLiteral("PXI")

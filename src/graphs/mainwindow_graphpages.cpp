@@ -22,30 +22,23 @@ void replaceLayout(QWidget *page, QLayout *layout)
 
 } // namespace
 
-// The five texts an error term is made from: the sweep replies, the term's data reply and
-// its display name.
-QStringList MainWindow::termTexts(int index, const QString &name) const
-{
-    return { frequencyReplies.at(0), frequencyReplies.at(1), frequencyReplies.at(2),
-             termReplies.at(index), name };
-}
-
 // A reading with as many terms as the last one refreshes the charts in place; otherwise the
 // terms and their charts are made anew and laid out by their number.
 void MainWindow::buildGraphPages()
 {
-    const int count = termReplies.size();
+    const int count = reading.terms.size();
     if (count == 0)
         return;
     if (graphPagesBuilt && int(graphs.size()) == count) {
         for (int i = 0; i < count; ++i)
-            graphs[i]->updateFromReplies(termTexts(i, ui->comboBox_ET->itemText(i)));
+            graphs[i]->update(reading.terms.at(i).data, ui->comboBox_ET->itemText(i));
         return;
     }
 
     graphs.clear();
     for (int i = 0; i < count; ++i) {
-        auto term = std::make_unique<ErrorTerm>(termTexts(i, ui->comboBox_ET->itemText(i)));
+        auto term
+            = std::make_unique<ErrorTerm>(reading.terms.at(i).data, ui->comboBox_ET->itemText(i));
         term->setAnimated(false);
         graphs.push_back(std::move(term));
     }
@@ -69,11 +62,10 @@ void MainWindow::buildGraphPages()
 
 void MainWindow::setupSingleGraph()
 {
-    if (termReplies.isEmpty())
+    if (reading.terms.isEmpty())
         return;
-    singleTerm->parseValues(termReplies.first(), ValueKind::ComplexPairs);
-    singleTerm->buildChart(ui->comboBox_ET->itemText(0));
-    singleTerm->applyTheme(0);
+    singleTerm
+        = std::make_unique<ErrorTerm>(reading.terms.first().data, ui->comboBox_ET->itemText(0));
     singleTerm->chartView()->setStyleSheet(QStringLiteral("min-height: 260px;"));
 
     auto *layout = new QVBoxLayout;
@@ -84,9 +76,9 @@ void MainWindow::setupSingleGraph()
 
 bool MainWindow::showSingleTerm(int index)
 {
-    if (index < 0 || index >= termReplies.size() || !singleTerm)
+    if (index < 0 || index >= reading.terms.size() || !singleTerm)
         return false;
-    singleTerm->updateFromReplies(termTexts(index, ui->comboBox_ET->itemText(index)));
+    singleTerm->update(reading.terms.at(index).data, ui->comboBox_ET->itemText(index));
     markSingleGraph();
     return true;
 }

@@ -151,7 +151,7 @@ void MainWindow::updateHealth()
         = QStringList { info.at(VnaInfo::TypeRow), info.at(VnaInfo::ModelRow),
                         info.at(VnaInfo::SerialRow), info.at(VnaInfo::VersionRow) }
               .join(QLatin1String(", "));
-    healthReport.calibration = calibrationState;
+    healthReport.calibration = reading.calibrationState;
     healthReport.referenceName = healthPanel->referenceName();
     healthPanel->showReport(healthReport);
 

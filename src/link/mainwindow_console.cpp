@@ -1,4 +1,4 @@
-// MainWindow operations: the command console and the path of every command and reply.
+// MainWindow operations: the command console.
 
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
@@ -6,12 +6,6 @@
 #include "link/querychannel.h"
 
 #include <QRegularExpression>
-#include <QTcpSocket>
-
-void MainWindow::socketReadyRead()
-{
-    channel->receive(socket->readAll());
-}
 
 void MainWindow::sendCommand(const QString &command)
 {
@@ -40,18 +34,12 @@ void MainWindow::sendConsoleLine()
     ui->lineEdit_Command->clear();
 }
 
-// Runs one query of a multi-query operation and tells the user why it has no reply. When
-// the connection has gone, the loss (or the channel closing it) is reported on its own.
-bool MainWindow::queryOrReport(const QString &query, QString *reply)
+// Tells the user why a query of a multi-query operation has no reply. A lost connection (or
+// the channel closing it) is reported on its own.
+void MainWindow::reportUnanswered(const ReadOutcome &outcome)
 {
-    const QueryResult result = channel->query(query);
-    if (result.hasReply()) {
-        *reply = result.text();
-        return true;
-    }
-    if (!channel->isConnected())
-        return false;
-    switch (result.status) {
+    const QString &query = outcome.query;
+    switch (outcome.reason) {
     case QueryResult::Status::TimedOut:
         showCritical(tr("The instrument did not answer the query \"%1\".\n\nNothing was changed; "
                         "please check the instrument and try again.")
@@ -76,7 +64,6 @@ bool MainWindow::queryOrReport(const QString &query, QString *reply)
     default:
         break;
     }
-    return false;
 }
 
 void MainWindow::reportDroppedConnection(QueryResult::Status reason)

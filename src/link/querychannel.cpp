@@ -171,6 +171,12 @@ void QueryChannel::awaitSyncAnswers()
     deadlineTimer->start(2 * replyTimeoutMs);
 }
 
+void QueryChannel::readFromSocket()
+{
+    if (socket)
+        receive(socket->readAll());
+}
+
 void QueryChannel::receive(const QByteArray &bytes)
 {
     const int zero = bytes.indexOf('\0');

@@ -117,6 +117,11 @@ public:
     // The most recent exchanges, oldest first.
     QVector<ExchangeRecord> history() const { return records; }
 
+public slots:
+    // Takes everything the socket has received. Whoever owns the socket connects its
+    // readyRead() here, so that the channel sees every byte.
+    void readFromSocket();
+
 signals:
     void commandSent(const QString &command);
     // Every line as it arrived, including late and unrequested ones; `expected` is false for

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the instrument information and changing a sweep setting over a real connection to
+// the simulated analyzer, without a window.
+
+#include "data/instrumentreader.h"
+#include "data/vnainfo.h"
+#include "link/querychannel.h"
+#include "simserver.h"
+#include "testdata.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+using namespace TestData;
+
+Q_DECLARE_METATYPE(ReadOutcome::Status)
+
+class tst_InstrumentReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        simulator = std::make_unique<SimServer>();
+        QVERIFY(simulator->listen(QHostAddress::LocalHost, 0));
+        socket = std::make_unique<QTcpSocket>();
+        channel = std::make_unique<QueryChannel>(socket.get());
+        channel->setTimeoutMs(400);
+        connect(socket.get(), &QTcpSocket::readyRead, channel.get(), &QueryChannel::readFromSocket);
+        socket->connectToHost(QHostAddress::LocalHost, simulator->serverPort());
+        QVERIFY(socket->waitForConnected(5000));
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qInfo() << "Commands received:" << simulator->receivedCommands();
+        channel.reset();
+        socket.reset();
+        simulator.reset();
+    }
+
+    void readsTheInformation()
+    {
+        VnaInfo info;
+        QStringList steps;
+        const InstrumentReading reading
+            = InstrumentReader::readInfo(*channel, &info, [&](const ReadProgress &step) {
+                  steps.append(
+                      QStringLiteral("%1/%2 %3").arg(step.done).arg(step.total).arg(step.name));
+              });
+
+        QCOMPARE(reading.outcome.status, ReadOutcome::Status::Complete);
+        QCOMPARE(simulator->receivedCommands(), InfoQueries);
+        QCOMPARE(steps.size(), 7);
+        QCOMPARE(steps.first(), QStringLiteral("1/7 *IDN?"));
+        QCOMPARE(steps.last(), QStringLiteral("7/7 SENS:CORR:COLL:CKIT:LAB?"));
+        QCOMPARE(info.values(),
+                 QStringList({ "Kelvo", "Z427", "21045123", "21.1.1\n", "36°C", "100MHz", "9GHz",
+                               "201\n", "10kHz", "OFF", "QK-35 3.5 mm\n" }));
+        QCOMPARE(reading.identity.maker, QStringLiteral("Quorvin"));
+        QCOMPARE(reading.identity.model, QStringLiteral("Z427"));
+        QCOMPARE(reading.identity.serial, QStringLiteral("21045123"));
+        QCOMPARE(reading.identity.software, QStringLiteral("21.1.1"));
+
+        // The family found switches the temperature query for the next reading.
+        simulator->clearLog();
+        InstrumentReader::readInfo(*channel, &info);
+        QCOMPARE(simulator->receivedCommands().value(1), QStringLiteral("SYST:TEMP:SENS? 1"));
+    }
+
+    void silentQueryLeavesItsRowEmpty()
+    {
+        SimConfig config;
+        config.noReply = QStringList { "SYST:TEMP:SENS?", "SENS:BAND?" };
+        simulator->setConfig(config);
+        VnaInfo info;
+
+        const InstrumentReading reading = InstrumentReader::readInfo(*channel, &info);
+
+        QCOMPARE(reading.outcome.status, ReadOutcome::Status::NoAnswer);
+        QCOMPARE(reading.outcome.query, QStringLiteral("SYST:TEMP:SENS?"));
+        QCOMPARE(simulator->receivedCommands(), InfoQueries);
+        QCOMPARE(info.values().at(VnaInfo::TemperatureRow), QString());
+        QCOMPARE(info.values().at(VnaInfo::BandwidthRow), QString());
+        QCOMPARE(info.values().at(VnaInfo::ModelRow), QStringLiteral("Z427"));
+    }
+
+    void lostConnectionKeepsTheRecord()
+    {
+        VnaInfo info;
+        InstrumentReader::readInfo(*channel, &info);
+        const QStringList before = info.values();
+        SimConfig config;
+        config.model = QStringLiteral("D4675");
+        config.closeAfter = 3;
+        simulator->setConfig(config);
+
+        const InstrumentReading reading = InstrumentReader::readInfo(*channel, &info);
+
+        QCOMPARE(reading.outcome.status, ReadOutcome::Status::ConnectionLost);
+        QCOMPARE(info.values(), before);
+    }
+
+    void applySetting_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("silent");
+        QTest::addColumn<ReadOutcome::Status>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("sent");
+
+        QTest::newRow("points, shown as read back")
+            << int(VnaInfo::PointsRow) << "401" << QStringList() << ReadOutcome::Status::Complete
+            << "401\n"
+            << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?" };
+        QTest::newRow("start, shown as a frequency")
+            << int(VnaInfo::StartRow) << "2e9" << QStringList() << ReadOutcome::Status::Complete
+            << "2GHz" << QStringList { "SENS:FREQ:STAR 2e9", "SENS:FREQ:STAR?" };
+        QTest::newRow("refused value reads back the old one")
+            << int(VnaInfo::StopRow) << "3GHz" << QStringList() << ReadOutcome::Status::Complete
+            << "9GHz" << QStringList { "SENS:FREQ:STOP 3GHz", "SENS:FREQ:STOP?" };
+        QTest::newRow("no read-back")
+            << int(VnaInfo::BandwidthRow) << "1000" << QStringList { "SENS:BAND?" }
+            << ReadOutcome::Status::NoAnswer << QString()
+            << QStringList { "SENS:BAND 1000", "SENS:BAND?" };
+        QTest::newRow("row that cannot be edited")
+            << int(VnaInfo::ModelRow) << "Z82" << QStringList() << ReadOutcome::Status::NoAnswer
+            << QString() << QStringList();
+    }
+
+    void applySetting()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, value);
+        QFETCH(QStringList, silent);
+        QFETCH(ReadOutcome::Status, status);
+        QFETCH(QString, text);
+        QFETCH(QStringList, sent);
+        SimConfig config;
+        config.noReply = silent;
+        simulator->setConfig(config);
+        const VnaInfo info;
+
+        const SettingReading setting = InstrumentReader::applySetting(*channel, info, row, value);
+
+        QCOMPARE(setting.outcome.status, status);
+        QCOMPARE(setting.text, text);
+        QTRY_COMPARE(simulator->receivedCommands(), sent);
+    }
+
+    void settingWhileDisconnectedSendsNothing()
+    {
+        socket->abort();
+        const VnaInfo info;
+        const SettingReading setting
+            = InstrumentReader::applySetting(*channel, info, VnaInfo::PointsRow, "401");
+        QCOMPARE(setting.outcome.status, ReadOutcome::Status::ConnectionLost);
+        QTest::qWait(50);
+        QCOMPARE(simulator->receivedCommands(), QStringList());
+    }
+
+private:
+    std::unique_ptr<SimServer> simulator;
+    std::unique_ptr<QTcpSocket> socket;
+    std::unique_ptr<QueryChannel> channel;
+};
+
+QTEST_GUILESS_MAIN(tst_InstrumentReader)
+#include "tst_instrumentreader.moc"
