@@ -59,8 +59,8 @@ private slots:
         QCOMPARE(steps.first(), QStringLiteral("1/7 *IDN?"));
         QCOMPARE(steps.last(), QStringLiteral("7/7 SENS:CORR:COLL:CKIT:LAB?"));
         QCOMPARE(info.values(),
-                 QStringList({ "Kelvo", "Z427", "21045123", "21.1.1\n", "36°C", "100MHz", "9GHz",
-                               "201\n", "10kHz", "OFF", "QK-35 3.5 mm\n" }));
+                 QStringList({ "Kelvo", "Z427", "21045123", "21.1.1", "36°C", "100MHz", "8.5GHz",
+                               "201", "10kHz", "OFF", "QK-35 3.5 mm" }));
         QCOMPARE(reading.identity.maker, QStringLiteral("Quorvin"));
         QCOMPARE(reading.identity.model, QStringLiteral("Z427"));
         QCOMPARE(reading.identity.serial, QStringLiteral("21045123"));
@@ -116,14 +116,13 @@ private slots:
 
         QTest::newRow("points, shown as read back")
             << int(VnaInfo::PointsRow) << "401" << QStringList() << ReadOutcome::Status::Complete
-            << "401\n"
-            << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?" };
+            << "401" << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?" };
         QTest::newRow("start, shown as a frequency")
             << int(VnaInfo::StartRow) << "2e9" << QStringList() << ReadOutcome::Status::Complete
             << "2GHz" << QStringList { "SENS:FREQ:STAR 2e9", "SENS:FREQ:STAR?" };
         QTest::newRow("refused value reads back the old one")
             << int(VnaInfo::StopRow) << "3GHz" << QStringList() << ReadOutcome::Status::Complete
-            << "9GHz" << QStringList { "SENS:FREQ:STOP 3GHz", "SENS:FREQ:STOP?" };
+            << "8.5GHz" << QStringList { "SENS:FREQ:STOP 3GHz", "SENS:FREQ:STOP?" };
         QTest::newRow("no read-back")
             << int(VnaInfo::BandwidthRow) << "1000" << QStringList { "SENS:BAND?" }
             << ReadOutcome::Status::NoAnswer << QString()
