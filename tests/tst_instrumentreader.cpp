@@ -83,7 +83,10 @@ private slots:
 
         QCOMPARE(reading.outcome.status, ReadOutcome::Status::NoAnswer);
         QCOMPARE(reading.outcome.query, QStringLiteral("SYST:TEMP:SENS?"));
-        QCOMPARE(simulator->receivedCommands(), InfoQueries);
+        // The channel brings the stream back in step after each silence, with queries of its own.
+        QStringList sent = simulator->receivedCommands();
+        sent.removeAll(QStringLiteral("*OPC?"));
+        QCOMPARE(sent, InfoQueries);
         QCOMPARE(info.values().at(VnaInfo::TemperatureRow), QString());
         QCOMPARE(info.values().at(VnaInfo::BandwidthRow), QString());
         QCOMPARE(info.values().at(VnaInfo::ModelRow), QStringLiteral("Z427"));

@@ -13,11 +13,13 @@ bool ask(QueryChannel &channel, const QString &query, QString *reply, ReadOutcom
 {
     const QueryResult result = channel.query(query);
     if (result.hasReply()) {
-        *reply = result.reply;
+        *reply = result.text();
         return true;
     }
-    *outcome
-        = result.lostConnection() ? ReadOutcome::connectionLost() : ReadOutcome::noAnswer(query);
+    // A channel that closed the connection itself has said why.
+    *outcome = result.lostConnection() || !channel.isConnected()
+        ? ReadOutcome::connectionLost()
+        : ReadOutcome::noAnswer(query, result.status);
     return false;
 }
 
