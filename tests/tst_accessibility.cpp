@@ -120,6 +120,11 @@ private slots:
                                  << "Connect"
                                  << "Connect to the analyzer's SCPI server, or disconnect from "
                                     "it (Ctrl+Shift+C)";
+        QTest::newRow("information table")
+            << "tableWidget_vna"
+            << "Instrument information"
+            << "The instrument's identity and sweep settings; the start and stop frequency, the "
+               "number of points and the IF bandwidth can be edited";
         QTest::newRow("error terms") << "pushButton_Error_Terms"
                                      << "Error Terms"
                                      << "Read the error terms of the active calibration (Ctrl+R)";
