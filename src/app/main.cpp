@@ -4,7 +4,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Icons and pictures take the screen's pixel density instead of being blown up on a
+    // scaled desktop.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication application(argc, argv);
+    // Ties the window to its desktop entry, for the icon and the name that the desktop shows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvin.errorterms"));
     MainWindow window;
     window.show();
     return application.exec();
