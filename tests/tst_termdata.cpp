@@ -70,10 +70,15 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(bool, ok);
         QFETCH(Doubles, mhz);
-        TermData data;
-        data.frequenciesMHz = { 7, 8, 9 }; // from an earlier reply
-        QCOMPARE(data.parseValues(reply, ValueKind::Frequencies), ok);
-        QCOMPARE(data.frequenciesMHz, mhz);
+        // The reply as text and as the bytes received give the same.
+        for (bool asBytes : { false, true }) {
+            TermData data;
+            data.frequenciesMHz = { 7, 8, 9 }; // from an earlier reply
+            QCOMPARE(asBytes ? data.parseValues(reply.toUtf8(), ValueKind::Frequencies)
+                             : data.parseValues(reply, ValueKind::Frequencies),
+                     ok);
+            QCOMPARE(data.frequenciesMHz, mhz);
+        }
     }
 
     void complexPairs_data()
@@ -104,14 +109,18 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(Doubles, db);
         QFETCH(QVector<QPointF>, complex);
-        TermData data;
-        data.valuesDb = { -1, -2 }; // from an earlier reply
-        data.complexValues = { { 1, 1 }, { 2, 2 } };
-        QCOMPARE(data.parseValues(reply, ValueKind::ComplexPairs), ok);
-        QCOMPARE(data.complexValues, complex);
-        QCOMPARE(data.valuesDb.size(), db.size());
-        for (int i = 0; i < db.size(); ++i)
-            QCOMPARE(data.valuesDb.at(i), db.at(i));
+        for (bool asBytes : { false, true }) {
+            TermData data;
+            data.valuesDb = { -1, -2 }; // from an earlier reply
+            data.complexValues = { { 1, 1 }, { 2, 2 } };
+            QCOMPARE(asBytes ? data.parseValues(reply.toUtf8(), ValueKind::ComplexPairs)
+                             : data.parseValues(reply, ValueKind::ComplexPairs),
+                     ok);
+            QCOMPARE(data.complexValues, complex);
+            QCOMPARE(data.valuesDb.size(), db.size());
+            for (int i = 0; i < db.size(); ++i)
+                QCOMPARE(data.valuesDb.at(i), db.at(i));
+        }
     }
 
     void plottedPointsAreConsistentAndFinite()

@@ -8,12 +8,12 @@
 
 namespace {
 
-// One query of the sequence: its reply, or why there is none.
-bool ask(QueryChannel &channel, const QString &query, QString *reply, ReadOutcome *outcome)
+// One query of the sequence: its reply as received, or why there is none.
+bool ask(QueryChannel &channel, const QString &query, QByteArray *reply, ReadOutcome *outcome)
 {
     const QueryResult result = channel.query(query);
     if (result.hasReply()) {
-        *reply = result.text();
+        *reply = result.reply;
         return true;
     }
     // A channel that closed the connection itself has said why.
@@ -21,6 +21,15 @@ bool ask(QueryChannel &channel, const QString &query, QString *reply, ReadOutcom
         ? ReadOutcome::connectionLost()
         : ReadOutcome::noAnswer(query, result.status);
     return false;
+}
+
+bool ask(QueryChannel &channel, const QString &query, QString *reply, ReadOutcome *outcome)
+{
+    QByteArray bytes;
+    if (!ask(channel, query, &bytes, outcome))
+        return false;
+    *reply = QString::fromUtf8(bytes);
+    return true;
 }
 
 } // namespace
@@ -43,7 +52,8 @@ ReadOutcome read(QueryChannel &channel, ErrorTermReading *reading, const Progres
     ReadOutcome outcome;
     QString start;
     QString stop;
-    QString list;
+    // Lists of numbers are parsed from their bytes as they came in.
+    QByteArray list;
     if (!ask(channel, Scpi::StartFrequency, &start, &outcome)
         || !ask(channel, Scpi::StopFrequency, &stop, &outcome)
         || !ask(channel, Scpi::FrequencyList, &list, &outcome))
@@ -69,7 +79,7 @@ ReadOutcome read(QueryChannel &channel, ErrorTermReading *reading, const Progres
         term.catalogueIndex = index;
         term.query = catalogue.at(index).first;
         term.name = catalogue.at(index).second;
-        QString reply;
+        QByteArray reply;
         if (!ask(channel, term.query, &reply, &outcome))
             return outcome;
         term.data = sweep;

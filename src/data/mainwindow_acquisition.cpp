@@ -52,7 +52,12 @@ void MainWindow::showReadingProgress(const ReadProgress &progress)
         ui->progressBar->show();
         return;
     }
+    // A progress bar paints itself at once for a new value, which would hold up the next
+    // query by a round trip to the display; painted with the rest of the window, it costs
+    // nothing while the instrument works.
+    ui->progressBar->setUpdatesEnabled(false);
     ui->progressBar->setValue(ProgressPerCatalogueEntry * (progress.catalogueIndex + 1));
+    ui->progressBar->setUpdatesEnabled(true);
 }
 
 // Without a calibration there are no terms: the list of terms empties, the graphs of the

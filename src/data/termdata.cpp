@@ -48,6 +48,16 @@ bool TermData::parseStopFrequency(const QString &reply)
 
 bool TermData::parseValues(const QString &reply, ValueKind kind)
 {
+    return parseList(reply, kind);
+}
+
+bool TermData::parseValues(const QByteArray &reply, ValueKind kind)
+{
+    return parseList(reply, kind);
+}
+
+template<typename Reply> bool TermData::parseList(const Reply &reply, ValueKind kind)
+{
     const int fields = ReplyParsing::fieldCount(reply);
     clearValues(kind);
     if (fields < 2) {

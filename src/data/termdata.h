@@ -25,6 +25,8 @@ public:
     bool parseStartFrequency(const QString &reply);
     bool parseStopFrequency(const QString &reply);
     bool parseValues(const QString &reply, ValueKind kind);
+    // The same from the reply's bytes as received, without a text copy of a long reply.
+    bool parseValues(const QByteArray &reply, ValueKind kind);
 
     // Empties the list that a reply of this kind fills.
     void clearValues(ValueKind kind);
@@ -35,6 +37,9 @@ public:
     QVector<QPointF> magnitudePoints() const;
     // Smallest and largest finite value in dB, if there is one.
     std::optional<std::pair<double, double>> finiteValueRange() const;
+
+private:
+    template<typename Reply> bool parseList(const Reply &reply, ValueKind kind);
 };
 
 // Magnitude of a complex value in dB.
