@@ -29,7 +29,7 @@ void LogView::append(const QString &html)
             burstClock.restart();
             burstCount = 0;
         }
-        if (++burstCount <= BurstEntries) {
+        if (!gatheringAll && ++burstCount <= BurstEntries) {
             write({ entry }, 0);
             return;
         }
@@ -48,6 +48,17 @@ void LogView::clear()
     gathered.clear();
     leftOut = 0;
     view->clear();
+}
+
+void LogView::setGatheringAll(bool on)
+{
+    gatheringAll = on;
+    if (on)
+        return;
+    flush();
+    // What the sequence logged was no flood: the entries after it are written at once again.
+    burstClock.restart();
+    burstCount = 0;
 }
 
 void LogView::flush()

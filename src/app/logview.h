@@ -32,6 +32,9 @@ public:
     void clear();
     // Writes what is gathered now.
     void flush();
+    // While on, every entry is gathered and written with the next flush, so that writing the
+    // log never holds up a sequence of queries; switching it off writes what was gathered.
+    void setGatheringAll(bool on);
 
 private:
     struct Entry
@@ -48,4 +51,5 @@ private:
     int leftOut = 0;
     QElapsedTimer burstClock;
     int burstCount = 0;
+    bool gatheringAll = false;
 };

@@ -172,6 +172,8 @@ void MainWindow::showNotice(const QString &text)
 void MainWindow::setOperationRunning(bool running)
 {
     operationRunning = running;
+    // Each entry written at once would cost a layout and a paint between two queries.
+    logView->setGatheringAll(running);
     updateControls();
 }
 
