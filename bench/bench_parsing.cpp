@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How fast replies become numbers and numbers become CSV, for sweeps up to 100001 points.
 
 #include "data/termdata.h"

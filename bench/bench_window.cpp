@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole reading of the twelve error terms from the simulator, and the two saves after it,
 // through the real window.
 

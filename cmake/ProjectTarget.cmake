@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Settings every target of the project shares: C++17 without extensions, warnings,
 # Qt's automatic code generators, and the optional sanitizers.
 

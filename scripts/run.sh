@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and the simulated analyzer, starts the simulator on 127.0.0.1:5025 and
 # the program against it. Arguments go to the simulator (see `build/tools/vna-sim/vna-sim --help`).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test headless; then builds the whole suite again with
 # AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/) and runs it once more.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connecting to the simulated analyzer: the connection states, the information table, the
 // console and the editing of sweep settings.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV file of the error terms: its layout, its numbers and how a failed save ends.
 
 #include "data/termdata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An error term with its chart: what it is made from and how a refresh replaces its data.
 
 #include "data/errorterm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PDF file of the charts, read back with poppler's command-line tools.
 
 #include "data/errorterm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two save buttons of the window, answered through their file dialogs.
 
 #include "app/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning the instrument's replies into error-term numbers, and the rules that depend on the
 // calibration: which terms are read, how their charts are ranged and laid out.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "simconfig.h"
 #include "simoptions.h"
 #include "simserver.h"

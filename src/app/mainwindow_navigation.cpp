@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainWindow operations: the main pages, the tab strip and the graph-page buttons.
 
 #include "app/mainwindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainWindow operations: reading the calibration error terms from the instrument.
 
 #include "app/mainwindow.h"

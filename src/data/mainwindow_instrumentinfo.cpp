@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainWindow operations: reading the instrument information and its table, where the sweep
 // settings can be changed.
 

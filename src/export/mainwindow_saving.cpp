@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainWindow operations: saving the error-term data as CSV and the graphs as PDF.
 
 #include "app/mainwindow.h"

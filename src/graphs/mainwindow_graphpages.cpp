@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainWindow operations: laying the error-term charts out on the graph pages and showing the
 // chosen term on the single-graph page.
 

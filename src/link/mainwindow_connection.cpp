@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainWindow operations: connecting to the instrument's SCPI server and following the
 // connection's state.
 

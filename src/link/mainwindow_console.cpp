@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainWindow operations: the command console.
 
 #include "app/mainwindow.h"
