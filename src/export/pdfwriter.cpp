@@ -60,7 +60,7 @@ void drawCoverPage(QPainter *painter, const PdfCoverPage &cover, const QSizeF &p
 {
     painter->save();
     QFont font(QStringLiteral("Roboto"));
-    font.setPixelSize(18);
+    font.setPixelSize(24);
     font.setBold(true);
     painter->setFont(font);
     painter->setPen(Qt::black);
@@ -73,7 +73,7 @@ void drawCoverPage(QPainter *painter, const PdfCoverPage &cover, const QSizeF &p
     };
     writeLine(cover.title);
     y += 8;
-    font.setPixelSize(11);
+    font.setPixelSize(14);
     font.setBold(false);
     painter->setFont(font);
     for (const QString &line : cover.lines)
@@ -81,7 +81,7 @@ void drawCoverPage(QPainter *painter, const PdfCoverPage &cover, const QSizeF &p
     y += 12;
 
     // Columns as wide as their widest text, the spare width shared out evenly.
-    font.setPixelSize(9);
+    font.setPixelSize(12);
     const QFont bold = [&font] {
         QFont heading = font;
         heading.setBold(true);
@@ -124,7 +124,7 @@ void drawCoverPage(QPainter *painter, const PdfCoverPage &cover, const QSizeF &p
         drawRow(cover.rows.at(r), cover.marks.value(r), false);
 
     y += 12;
-    font.setPixelSize(11);
+    font.setPixelSize(14);
     painter->setFont(font);
     for (const QString &line : cover.footer)
         writeLine(line);
