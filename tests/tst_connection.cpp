@@ -84,19 +84,38 @@ private slots:
                                 "8.5GHz", "201", "10kHz", "OFF", "QK-35 3.5 mm" }));
     }
 
-    void silentQueryLeavesItsRowEmpty()
+    void silentInstrumentEndsTheInformationRead_data()
     {
-        SimConfig silent = simulator->config();
-        silent.noReply = QStringList { "SYST:TEMP:SENS?" };
-        simulator->setConfig(silent);
+        QTest::addColumn<QString>("silent");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("identity") << "*IDN?"
+                                  << QStringList { "", "", "", "", "", "", "", "", "", "", "" };
+        // The demo mode comes from the serial number, which was read.
+        QTest::newRow("temperature")
+            << "SYST:TEMP:SENS?"
+            << QStringList { "Kelvo", "Z427", "21045123", "21.1.1", "", "", "", "", "", "OFF", "" };
+    }
+
+    void silentInstrumentEndsTheInformationRead()
+    {
+        QFETCH(QString, silent);
+        QFETCH(QStringList, shown);
+        SimConfig config = simulator->config();
+        config.noReply = QStringList { silent };
+        simulator->setConfig(config);
+        MessageBoxCatcher boxes;
 
         connectToSimulator();
 
-        const QStringList values = tableColumn(1);
-        QCOMPARE(values.at(4), QString());
-        QCOMPARE(values.at(1), QStringLiteral("Z427"));
-        QCOMPARE(values.at(5), QStringLiteral("100MHz"));
-        QCOMPARE(values.at(10), QStringLiteral("QK-35 3.5 mm"));
+        // Nothing is asked after the first query that got no answer.
+        QCOMPARE(simulator->receivedCommands().last(), silent);
+        QCOMPARE(tableColumn(1), shown);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(QLatin1Char('"') + silent + QLatin1Char('"')),
+                 qPrintable(boxes.texts.first()));
+        QCOMPARE(boxes.parents.first(), window);
+        expectState(Connected);
+        QCOMPARE(child<QStackedWidget>(window, "stackedWidget")->currentIndex(), 2);
     }
 
     void onlyTheSweepValuesAreEditable()
@@ -145,6 +164,63 @@ private slots:
 
         QTRY_COMPARE(simulator->receivedCommands(), sent);
         QTRY_COMPARE(child<QTableWidget>(window, "tableWidget_vna")->item(row, 1)->text(), shown);
+    }
+
+    void tableIsReadOnlyWhileASequenceRuns_data()
+    {
+        QTest::addColumn<QString>("sequence");
+        // A command the instrument receives while the sequence is under way.
+        QTest::addColumn<QString>("during");
+        QTest::newRow("reading the error terms") << "terms"
+                                                 << "SENS1:CORR:COEF:DATA? ED,1,1";
+        QTest::newRow("reading the information") << "information"
+                                                 << "SENS:FREQ:STAR?";
+        QTest::newRow("confirming an edit") << "edit"
+                                            << "SENS:FREQ:STOP?";
+    }
+
+    void tableIsReadOnlyWhileASequenceRuns()
+    {
+        QFETCH(QString, sequence);
+        QFETCH(QString, during);
+        connectToSimulator();
+        if (sequence == QLatin1String("information")) {
+            QTest::mouseClick(child<QPushButton>(window, "pushButton_Connect"), Qt::LeftButton);
+            expectState(Disconnected);
+        }
+        simulator->clearLog();
+        bool tried = false;
+        bool startable = false;
+        connect(simulator, &SimServer::commandReceived, this, [&](const QString &command) {
+            if (command != during || tried)
+                return;
+            tried = true;
+            // Nothing else that talks to the instrument may start either.
+            startable = child<QPushButton>(window, "pushButton_Error_Terms")->isEnabled()
+                || child<QGroupBox>(window, "groupBox_Command")->isEnabled();
+            editLikeAUser(7, QStringLiteral("7"));
+        });
+
+        if (sequence == QLatin1String("terms"))
+            QTest::mouseClick(child<QPushButton>(window, "pushButton_Error_Terms"), Qt::LeftButton);
+        else if (sequence == QLatin1String("information"))
+            connectToSimulator();
+        else
+            editCell(6, QStringLiteral("2e9"));
+
+        auto *table = child<QTableWidget>(window, "tableWidget_vna");
+        QTRY_VERIFY(tried);
+        QTRY_VERIFY(child<QPushButton>(window, "pushButton_Error_Terms")->isEnabled());
+        QVERIFY(!simulator->receivedCommands().contains(QStringLiteral("SENS:SWE:POIN 7")));
+        QCOMPARE(table->item(7, 1)->text(), QStringLiteral("201"));
+        QVERIFY(!startable);
+
+        // However the sequence ended, the table can be edited again.
+        if (child<QStackedWidget>(window, "stackedWidget")->currentIndex() != 2)
+            QTest::mouseClick(child<QPushButton>(window, "pushButton_setup"), Qt::LeftButton);
+        editLikeAUser(7, QStringLiteral("401"));
+        QTRY_COMPARE(table->item(7, 1)->text(), QStringLiteral("401"));
+        QVERIFY(simulator->receivedCommands().contains(QStringLiteral("SENS:SWE:POIN 401")));
     }
 
     void editingWhileDisconnectedKeepsTheValue()
@@ -307,6 +383,22 @@ private:
             QCOMPARE(child<QWidget>(window, field)->isEnabled(), !connected);
         QCOMPARE(child<QGroupBox>(window, "groupBox_Command")->isEnabled(), connected);
         QCOMPARE(child<QPushButton>(window, "pushButton_Error_Terms")->isEnabled(), connected);
+    }
+
+    // What a user does to change a value: double-click its cell, type, press Enter.
+    void editLikeAUser(int row, const QString &text)
+    {
+        auto *table = child<QTableWidget>(window, "tableWidget_vna");
+        const QPoint cell = table->visualItemRect(table->item(row, 1)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+        for (auto *editor : table->viewport()->findChildren<QLineEdit *>()) {
+            if (!editor->isVisible())
+                continue;
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
     }
 
     void editCell(int row, const QString &text)

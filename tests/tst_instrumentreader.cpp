@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(simulator->receivedCommands().value(1), QStringLiteral("SYST:TEMP:SENS? 1"));
     }
 
-    void silentQueryLeavesItsRowEmpty()
+    void silentQueryEndsTheReading()
     {
         SimConfig config;
         config.noReply = QStringList { "SYST:TEMP:SENS?", "SENS:BAND?" };
@@ -83,13 +83,15 @@ private slots:
 
         QCOMPARE(reading.outcome.status, ReadOutcome::Status::NoAnswer);
         QCOMPARE(reading.outcome.query, QStringLiteral("SYST:TEMP:SENS?"));
-        // The channel brings the stream back in step after each silence, with queries of its own.
+        // Nothing is asked after the silent query (the channel's own queries that bring the
+        // stream back in step aside).
         QStringList sent = simulator->receivedCommands();
         sent.removeAll(QStringLiteral("*OPC?"));
-        QCOMPARE(sent, InfoQueries);
-        QCOMPARE(info.values().at(VnaInfo::TemperatureRow), QString());
-        QCOMPARE(info.values().at(VnaInfo::BandwidthRow), QString());
+        QCOMPARE(sent, InfoQueries.mid(0, 2));
         QCOMPARE(info.values().at(VnaInfo::ModelRow), QStringLiteral("Z427"));
+        QCOMPARE(info.values().at(VnaInfo::TemperatureRow), QString());
+        QCOMPARE(info.values().at(VnaInfo::StartRow), QString());
+        QCOMPARE(info.values().at(VnaInfo::KitRow), QString());
     }
 
     void lostConnectionKeepsTheRecord()

@@ -93,6 +93,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     setupHealth();
     ui->progressBar->hide();
+    tableEditTriggers = ui->tableWidget_vna->editTriggers();
     updateControls();
     switchPage(0);
 
@@ -189,4 +190,8 @@ void MainWindow::updateControls()
     ui->pushButton_saveCSV->setEnabled(canSave);
     ui->pushButton_savePDF->setEnabled(canSave);
     ui->comboBox_ET->setEnabled(!operationRunning);
+    // An edit in the table goes to the instrument at once; while a sequence runs the table
+    // only shows.
+    ui->tableWidget_vna->setEditTriggers(operationRunning ? QAbstractItemView::NoEditTriggers
+                                                          : tableEditTriggers);
 }

@@ -7,6 +7,7 @@
 #include "health/healthreport.h"
 #include "link/querychannel.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSocket>
 #include <QDateTime>
 #include <QMainWindow>
@@ -104,7 +105,7 @@ private:
     void reportUnanswered(const ReadOutcome &outcome);
 
     // data/
-    bool readVnaInfo();
+    bool readVnaInfo(QString *unanswered);
     void fillVnaTable();
     void showEditedValue(int row, const SettingReading &setting);
     void acquireErrorTerms();
@@ -158,6 +159,8 @@ private:
     int previousPage = 0;
     // The information has been read on this connection, so error terms may be asked for.
     bool instrumentReady = false;
+    // How the information table starts an edit when no sequence runs.
+    QAbstractItemView::EditTriggers tableEditTriggers;
     // A reading or a save is under way; they exclude each other.
     bool operationRunning = false;
 };

@@ -17,12 +17,17 @@ InstrumentReading readInfo(QueryChannel &channel, VnaInfo *info, const ProgressC
             reading.outcome = ReadOutcome::connectionLost();
             return reading;
         }
-        if (!result.hasReply() && reading.outcome.isComplete())
+        if (!result.hasReply()) {
+            // Every later query would wait for the same silence.
             reading.outcome = ReadOutcome::noAnswer(query, result.status);
+            break;
+        }
         reading.replies.append(result.text());
         if (progress)
             progress({ int(reading.replies.size()), int(queries.size()), -1, query });
     }
+    while (reading.replies.size() < queries.size())
+        reading.replies.append(QString());
     info->setValues(reading.replies);
     reading.identity = InstrumentIdentity::fromReply(reading.replies.value(0));
     return reading;

@@ -29,9 +29,9 @@ struct SettingReading
 // The sequences that read and change the instrument information over a query channel.
 namespace InstrumentReader {
 
-// Sends the record's queries in order and gives the replies to the record. A query that gets
-// no answer leaves its row empty and the reading goes on; the outcome names the first such
-// query. A lost connection ends the reading and leaves the record as it was.
+// Sends the record's queries in order and gives the replies to the record. The first query
+// that gets no answer ends the reading: its row and those after it stay empty and the outcome
+// names it. A lost connection ends the reading and leaves the record as it was.
 InstrumentReading readInfo(QueryChannel &channel, VnaInfo *info,
                            const ProgressCallback &progress = {});
 

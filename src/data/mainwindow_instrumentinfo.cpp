@@ -19,13 +19,16 @@ constexpr int ValueColumn = 1;
 constexpr int ColumnWidth = 300;
 } // namespace
 
-// A query that times out leaves its row empty; a lost connection ends the reading.
-bool MainWindow::readVnaInfo()
+// A query the instrument leaves unanswered ends the reading, and `unanswered` names it; a lost
+// connection ends it too and leaves the record as it was.
+bool MainWindow::readVnaInfo(QString *unanswered)
 {
     const InstrumentReading info = InstrumentReader::readInfo(*channel, vnaInfo.get());
     if (info.outcome.status == ReadOutcome::Status::ConnectionLost)
         return false;
     identity = info.identity;
+    if (info.outcome.status == ReadOutcome::Status::NoAnswer)
+        *unanswered = info.outcome.query;
     return true;
 }
 
@@ -72,8 +75,19 @@ void MainWindow::on_tableWidget_vna_itemChanged(QTableWidgetItem *item)
         return;
     }
     const int row = item->row();
+    if (operationRunning) {
+        // An editor left open when a sequence began: its value must not go out in the middle
+        // of that sequence, so the cell returns to what the instrument confirmed.
+        const SettingReading refused {
+            ReadOutcome::noAnswer(vnaInfo->queryForRow(row), QueryResult::Status::Refused), {}
+        };
+        showEditedValue(row, refused);
+        return;
+    }
+    setOperationRunning(true);
     const SettingReading setting
         = InstrumentReader::applySetting(*channel, *vnaInfo, row, item->text());
+    setOperationRunning(false);
     showEditedValue(row, setting);
 }
 

@@ -30,12 +30,21 @@ void MainWindow::socketConnected()
     qDebug() << "CONNECTED TO VNA";
     appendLog(QStringLiteral("<font color=\"Light Green\">CONNECTED TO VNA</font>"));
     showConnectionState(true);
-    if (!readVnaInfo())
+    QString unanswered;
+    setOperationRunning(true);
+    const bool read = readVnaInfo(&unanswered);
+    setOperationRunning(false);
+    if (!read)
         return; // the connection went while reading; the disconnect has been handled
     fillVnaTable();
     instrumentReady = true;
     updateControls();
     switchPage(2);
+    if (!unanswered.isEmpty())
+        showCritical(tr("The instrument did not answer the query \"%1\".\n\nThe information read "
+                        "before it is shown; the rest was not read. Please check the instrument, "
+                        "then connect again.")
+                         .arg(unanswered));
 }
 
 void MainWindow::socketDisconnected()
