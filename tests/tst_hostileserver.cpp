@@ -77,8 +77,8 @@ private slots:
         server.reset();
     }
 
-    // A sweep setting answered after its query gave up: the row stays empty, and every
-    // later row still shows its own value.
+    // A sweep setting answered after its query gave up: the reading stops there with one
+    // message naming the query, and the late reply lands in no row.
     void lateInformationReplyStaysOutOfTheOtherRows()
     {
         QVERIFY(connectWindow());
@@ -90,9 +90,15 @@ private slots:
 
         QVERIFY(connectWindow());
 
+        // The reading ends at the query that got no answer in time: Stop Frequency and the rows
+        // read after it stay empty (Demo Mode follows from the serial number, read before).
         QStringList expected = clean;
-        expected[6] = QString(); // Stop Frequency
+        for (int row : { 6, 7, 8, 10 })
+            expected[row] = QString();
         QCOMPARE(tableValues(), expected);
+        QCOMPARE(boxes->texts.size(), 1);
+        QVERIFY2(boxes->texts.first().contains("\"SENS:FREQ:STOP?\""),
+                 qPrintable(boxes->texts.first()));
     }
 
     // A term answered after its query gave up ends that reading with a message; the next
