@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainwindow.h"
+#include "cli/commandline.h"
 
 #include <QApplication>
 
+// Without arguments the window; with them a subcommand that needs no display.
 int main(int argc, char *argv[])
 {
+    if (argc > 1)
+        return CommandLine::run(argc, argv);
     // Icons and pictures take the screen's pixel density instead of being blown up on a
     // scaled desktop.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

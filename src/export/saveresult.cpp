@@ -17,7 +17,8 @@ SaveResult SaveResult::notOpened(const QSaveFile &file)
     return { false,
              QCoreApplication::translate("MainWindow",
                                          "The file could not be opened for writing: %1")
-                 .arg(file.errorString()) };
+                 .arg(file.errorString()),
+             true };
 }
 
 SaveResult SaveResult::commit(QSaveFile &file)

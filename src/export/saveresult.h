@@ -10,6 +10,8 @@ struct SaveResult
 {
     bool ok = false;
     QString error;
+    // The file could not even be created, as opposed to written.
+    bool notCreated = false;
 
     // The outcome of a save asked for before there is anything to save; no file is touched.
     static SaveResult nothingToSave();

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+class QTextStream;
+
+// What `error-terms export` was asked to do.
+struct ExportOptions
+{
+    QString host;
+    quint16 port = 5025;
+    QString csvFile;
+    QString pdfFile;
+    QString touchstoneFolder;
+    int timeoutMs = 5000;
+};
+
+// Reads the error terms from the instrument and writes the files asked for. Progress and
+// failures go to `errors`, the closing summary to `out`; the result is an ExitCode.
+int runExport(const ExportOptions &options, QTextStream &out, QTextStream &errors, bool terminal);
