@@ -9,6 +9,7 @@ packages=(
     fonts-roboto
     xvfb xauth
     poppler-utils
+    python3-scikit-rf
     dpkg-dev file lintian desktop-file-utils appstream
     python3-scikit-rf
 )

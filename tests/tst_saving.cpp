@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two save buttons of the window, answered through their file dialogs.
+// The three save buttons of the window, answered through their file dialogs.
 
 #include "app/settings.h"
 #include "simulatedwindow.h"
@@ -122,6 +122,49 @@ private slots:
         QVERIFY(cancel.proposedNames.first().endsWith(QLatin1String(".pdf")));
     }
 
+    void savesTouchstoneFilesIntoAFolder()
+    {
+        SimulatedWindow session;
+        QVERIFY(readTerms(&session));
+        const QString folder = directory.filePath(QStringLiteral("touchstone"));
+        QVERIFY(QDir().mkpath(folder));
+        FileDialogAnswer answer(folder);
+        MessageBoxCatcher boxes;
+
+        QTest::mouseClick(child<QPushButton>(&session.window, "pushButton_saveTouchstone"),
+                          Qt::LeftButton);
+
+        QCOMPARE(answer.asked, 1);
+        QCOMPARE(boxes.texts, QStringList());
+        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 12);
+        QCOMPARE(files.first(), QStringLiteral("01-directivity-port-1.s1p"));
+        QFile first(QDir(folder).filePath(files.first()));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QByteArray text = first.readAll();
+        QVERIFY(text.contains("! Serial number: 21045123\n"));
+        QCOMPARE(text.count('\n'), 8 + 201);
+        QVERIFY(child<QLabel>(&session.window, "label_notice")->text().contains(folder));
+        QVERIFY(!child<QProgressBar>(&session.window, "progressBar")->isVisible());
+    }
+
+    void touchstoneFailureIsReported()
+    {
+        SimulatedWindow session;
+        QVERIFY(readTerms(&session));
+        QFile blocker(directory.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString folder = directory.filePath(QStringLiteral("blocker/ts"));
+        MessageBoxCatcher boxes;
+
+        QVERIFY(!session.window.writeTouchstone(folder));
+
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Saving \"%1\" failed.").arg(folder)),
+                 qPrintable(boxes.texts.first()));
+    }
+
     void nothingReadYet_data()
     {
         QTest::addColumn<bool>("csv");
@@ -134,6 +177,7 @@ private slots:
         QFETCH(bool, csv);
         QVERIFY(!child<QPushButton>(window, csv ? "pushButton_saveCSV" : "pushButton_savePDF")
                      ->isEnabled());
+        QVERIFY(!child<QPushButton>(window, "pushButton_saveTouchstone")->isEnabled());
         const QString path = directory.filePath(QStringLiteral("nothing"));
         MessageBoxCatcher boxes;
 

@@ -189,6 +189,7 @@ void MainWindow::updateControls()
     const bool canSave = !operationRunning && !graphs.empty();
     ui->pushButton_saveCSV->setEnabled(canSave);
     ui->pushButton_savePDF->setEnabled(canSave);
+    ui->pushButton_saveTouchstone->setEnabled(canSave);
     ui->comboBox_ET->setEnabled(!operationRunning);
     // An edit in the table goes to the instrument at once; while a sequence runs the table
     // only shows.

@@ -56,6 +56,7 @@ public:
 
     bool writeCsv(const QString &fileName);
     bool writePdf(const QString &fileName);
+    bool writeTouchstone(const QString &folder);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,6 +83,7 @@ private slots:
     void on_pushButton_g3_clicked();
     void on_pushButton_saveCSV_clicked();
     void on_pushButton_savePDF_clicked();
+    void on_pushButton_saveTouchstone_clicked();
     void on_pushButton_back_clicked();
     void on_pushButton_check_clicked();
 
@@ -139,6 +141,9 @@ private:
     // The last reading of the error terms; after a reading without calibration it has the
     // sweep and the calibration state but no terms.
     ErrorTermReading reading;
+    // The reading the graphs show and the instrument it came from, for the Touchstone files.
+    ErrorTermReading shownReading;
+    InstrumentIdentity shownIdentity;
     std::unique_ptr<ErrorTerm> singleTerm;
     std::vector<std::unique_ptr<ErrorTerm>> graphs;
     // Which instrument the terms on screen came from and when, for the name a save proposes.

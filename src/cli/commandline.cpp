@@ -43,7 +43,6 @@ Exit status:
   65  a reply did not parse as the numbers it should be
   68  the host was not found
   69  no connection: refused, timed out, or lost during the reading
-  70  a chart could not be drawn into the PDF
   73  an output file or folder could not be created
   74  an output file could not be written
   75  a query got no answer in time

@@ -10,9 +10,8 @@ enum : int {
     DataError = 65, // a reply did not parse as the numbers it should be
     NoHost = 68, // the host name could not be resolved
     Unavailable = 69, // no connection, refused, or lost during the reading
-    Software = 70, // a file could not be drawn
     CantCreate = 73, // an output file or folder could not be created
-    IoError = 74, // an output file could not be written
+    IoError = 74, // an output file could not be written or drawn
     NoAnswer = 75, // a query got no answer in time
     NoCalibration = 78, // the instrument has no active calibration
 };

@@ -78,6 +78,8 @@ void MainWindow::showNoCalibration(const ErrorTermReading &noTerms)
 void MainWindow::applyAcquisition(const ErrorTermReading &complete)
 {
     reading = complete;
+    shownReading = complete;
+    shownIdentity = identity;
     readingSerial = vnaInfo->values().at(VnaInfo::SerialRow);
     readingTime = QDateTime::currentDateTime();
     {

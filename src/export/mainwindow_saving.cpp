@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// MainWindow operations: saving the error-term data as CSV and the graphs as PDF.
+// MainWindow operations: saving the error-term data as CSV and Touchstone, the graphs as PDF.
 
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
@@ -10,6 +10,7 @@
 #include "export/csvwriter.h"
 #include "export/pdfwriter.h"
 #include "export/savename.h"
+#include "export/touchstonewriter.h"
 #include "graphs/chartview.h"
 
 #include <QDebug>
@@ -48,6 +49,29 @@ void MainWindow::on_pushButton_savePDF_clicked()
         = askSaveFileName(tr("Address For PDF File (*.pdf);;All Files (*)"), QStringLiteral("pdf"));
     if (!fileName.isEmpty())
         qWarning() << (writePdf(fileName) ? "Success!" : "Failure!");
+}
+
+void MainWindow::on_pushButton_saveTouchstone_clicked()
+{
+    QFileDialog dialog(nullptr, tr("Choose a Folder for the Touchstone Files"), saveFolder());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.winId();
+    if (QWindow *handle = dialog.windowHandle())
+        handle->setTransientParent(windowHandle());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString folder = dialog.selectedFiles().constFirst();
+    Settings().setValue(SettingsKey::SaveFolder, folder);
+    writeTouchstone(folder);
+}
+
+bool MainWindow::writeTouchstone(const QString &folder)
+{
+    return finishSave(
+        folder,
+        TouchstoneWriter::save(folder, shownReading, shownIdentity, nullptr, progressReporter()));
 }
 
 bool MainWindow::writeCsv(const QString &fileName)

@@ -21,7 +21,11 @@ std::optional<InstrumentAddress> InstrumentAddress::parse(const QString &text, q
         *error = tr("No host was given.");
         return std::nullopt;
     }
-    if (!trimmed.contains(QLatin1String("::"))) {
+    // VISA resources begin with their interface type; anything else is a host, an IPv6
+    // address with its colons included.
+    static const QRegularExpression visa(QStringLiteral("^(TCPIP|GPIB|ASRL|USB|VXI|PXI)\\d*::"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!visa.match(trimmed).hasMatch()) {
         if (trimmed.contains(QRegularExpression(QStringLiteral("\\s")))) {
             *error = tr("\"%1\" is not a host name or address.").arg(trimmed);
             return std::nullopt;

@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 
 #include "app/logformat.h"
+#include "link/instrumentaddress.h"
 
 #include <QDebug>
 #include <QTcpSocket>
@@ -19,9 +20,18 @@ void MainWindow::on_pushButton_Connect_clicked()
         ui->groupBox_Server->setEnabled(true);
         return;
     }
-    ui->groupBox_Server->setEnabled(false);
+    // The host field also takes a VISA socket resource, whose port wins over the port field.
+    // An empty field goes to the socket as it is, which reports a host that was not found.
     const auto port = static_cast<quint16>(ui->spinBox_Port->value());
-    socket->connectToHost(ui->lineEdit_Ip->text(), port, QIODevice::ReadWrite,
+    QString error;
+    const auto address = InstrumentAddress::parse(ui->lineEdit_Ip->text(), port, &error);
+    if (!address && !ui->lineEdit_Ip->text().trimmed().isEmpty()) {
+        showCritical(error);
+        return;
+    }
+    ui->groupBox_Server->setEnabled(false);
+    socket->connectToHost(address ? address->host : ui->lineEdit_Ip->text(),
+                          address ? address->port : port, QIODevice::ReadWrite,
                           QAbstractSocket::AnyIPProtocol);
 }
 
