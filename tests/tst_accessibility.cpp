@@ -217,9 +217,10 @@ private slots:
         // stops.
         const int charts = chain.count(QStringLiteral("ChartView"));
         QCOMPARE(charts, 6);
-        const QStringList controls { "pushButton_g1",     "pushButton_g2",    "pushButton_g3",
-                                     "comboBox_ET",       "pushButton_check", "pushButton_saveCSV",
-                                     "pushButton_savePDF" };
+        const QStringList controls { "pushButton_g1",      "pushButton_g2",
+                                     "pushButton_g3",      "comboBox_ET",
+                                     "pushButton_check",   "pushButton_saveCSV",
+                                     "pushButton_savePDF", "pushButton_saveTouchstone" };
         QCOMPARE(chain.mid(chain.size() - charts - controls.size(), controls.size()), controls);
     }
 
