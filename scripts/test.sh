@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds everything and runs every test headless; then builds the whole suite again with
-# AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/) and runs it once more.
+# Builds and checks the Debian package; builds everything and runs every test headless; then
+# builds the whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer (in
+# build-asan/) and runs it once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# The package first, so that the test summary closes the output.
+scripts/package.sh
+scripts/check-package.sh
 start=$SECONDS
 scripts/build.sh
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 --parallel 2)
