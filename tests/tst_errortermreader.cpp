@@ -2,8 +2,7 @@
 // Reading the error terms over a real connection to the simulated analyzer, without a window.
 
 #include "data/errortermreader.h"
-#include "link/querychannel.h"
-#include "simserver.h"
+#include "simulatorlink.h"
 #include "termmodel.h"
 #include "testdata.h"
 
@@ -17,31 +16,13 @@ using namespace TestData;
 
 Q_DECLARE_METATYPE(ReadOutcome::Status)
 
-class tst_ErrorTermReader : public QObject
+class tst_ErrorTermReader : public QObject, private SimulatorLink
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        simulator = std::make_unique<SimServer>();
-        QVERIFY(simulator->listen(QHostAddress::LocalHost, 0));
-        socket = std::make_unique<QTcpSocket>();
-        channel = std::make_unique<QueryChannel>(socket.get());
-        channel->setTimeoutMs(400);
-        connect(socket.get(), &QTcpSocket::readyRead, channel.get(), &QueryChannel::readFromSocket);
-        socket->connectToHost(QHostAddress::LocalHost, simulator->serverPort());
-        QVERIFY(socket->waitForConnected(5000));
-    }
-
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qInfo() << "Commands received:" << simulator->receivedCommands();
-        channel.reset();
-        socket.reset();
-        simulator.reset();
-    }
+    void init() { QVERIFY(openLink(400)); }
+    void cleanup() { closeLink(); }
 
     void readsWhatTheCalibrationProvides_data()
     {
@@ -217,11 +198,6 @@ private slots:
         QCOMPARE(reading.terms.size(), 12);
         QCOMPARE(reading.firstUnparsedQuery(), query);
     }
-
-private:
-    std::unique_ptr<SimServer> simulator;
-    std::unique_ptr<QTcpSocket> socket;
-    std::unique_ptr<QueryChannel> channel;
 };
 
 QTEST_GUILESS_MAIN(tst_ErrorTermReader)

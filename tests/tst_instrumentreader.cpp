@@ -4,8 +4,7 @@
 
 #include "data/instrumentreader.h"
 #include "data/vnainfo.h"
-#include "link/querychannel.h"
-#include "simserver.h"
+#include "simulatorlink.h"
 #include "testdata.h"
 
 #include <QTcpSocket>
@@ -17,31 +16,13 @@ using namespace TestData;
 
 Q_DECLARE_METATYPE(ReadOutcome::Status)
 
-class tst_InstrumentReader : public QObject
+class tst_InstrumentReader : public QObject, private SimulatorLink
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        simulator = std::make_unique<SimServer>();
-        QVERIFY(simulator->listen(QHostAddress::LocalHost, 0));
-        socket = std::make_unique<QTcpSocket>();
-        channel = std::make_unique<QueryChannel>(socket.get());
-        channel->setTimeoutMs(400);
-        connect(socket.get(), &QTcpSocket::readyRead, channel.get(), &QueryChannel::readFromSocket);
-        socket->connectToHost(QHostAddress::LocalHost, simulator->serverPort());
-        QVERIFY(socket->waitForConnected(5000));
-    }
-
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qInfo() << "Commands received:" << simulator->receivedCommands();
-        channel.reset();
-        socket.reset();
-        simulator.reset();
-    }
+    void init() { QVERIFY(openLink(400)); }
+    void cleanup() { closeLink(); }
 
     void readsTheInformation()
     {
@@ -167,11 +148,6 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(simulator->receivedCommands(), QStringList());
     }
-
-private:
-    std::unique_ptr<SimServer> simulator;
-    std::unique_ptr<QTcpSocket> socket;
-    std::unique_ptr<QueryChannel> channel;
 };
 
 QTEST_GUILESS_MAIN(tst_InstrumentReader)
