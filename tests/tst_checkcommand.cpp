@@ -3,6 +3,7 @@
 // table and the JSON go, and the exit codes.
 
 #include "health/checkcommand.h"
+#include "healthfixtures.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -14,13 +15,7 @@ namespace {
 
 TermSeries term(const QString &name, std::complex<double> value)
 {
-    TermSeries series;
-    series.name = name;
-    for (int i = 0; i < 8; ++i) {
-        series.frequenciesHz.append(1e9 + i * 1e8);
-        series.values.append(value);
-    }
-    return series;
+    return HealthFixtures::evenlySpaced(name, QVector<std::complex<double>>(8, value), 1e9, 1e8);
 }
 
 CheckCommand::Reading reading(std::complex<double> isolation)

@@ -3,6 +3,7 @@
 // comparison only, and when a calibration passes.
 
 #include "health/healthreport.h"
+#include "healthfixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,22 +17,11 @@ Q_DECLARE_METATYPE(TermSeries)
 
 namespace {
 
+using HealthFixtures::profile;
+
 TermSeries term(const QString &name, const QVector<std::complex<double>> &values)
 {
-    TermSeries series;
-    series.name = name;
-    for (int i = 0; i < values.size(); ++i)
-        series.frequenciesHz.append(1e8 + i * 4.2e7);
-    series.values = values;
-    return series;
-}
-
-LimitProfile profile(const QByteArray &json)
-{
-    const ProfileResult result = LimitProfiles::parse(json);
-    if (!result.profile)
-        qFatal("profile refused: %s", qPrintable(result.error));
-    return *result.profile;
+    return HealthFixtures::evenlySpaced(name, values, 1e8, 4.2e7);
 }
 
 QJsonObject parsed(const QByteArray &json)

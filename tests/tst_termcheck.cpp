@@ -4,6 +4,7 @@
 
 #include "export/csvreader.h"
 #include "health/termcheck.h"
+#include "healthfixtures.h"
 
 #include <QTest>
 
@@ -14,6 +15,8 @@ Q_DECLARE_METATYPE(Verdict)
 Q_DECLARE_METATYPE(TermSeries)
 
 namespace {
+
+using HealthFixtures::profile;
 
 constexpr double Pi = 3.14159265358979323846;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -34,12 +37,7 @@ TermSeries dbTerm(const QString &name, const QVector<double> &ghz, const QVector
 
 TermSeries complexTerm(const QString &name, const QVector<std::complex<double>> &values)
 {
-    TermSeries term;
-    term.name = name;
-    for (int i = 0; i < values.size(); ++i)
-        term.frequenciesHz.append(1e9 + i * 1e7);
-    term.values = values;
-    return term;
+    return HealthFixtures::evenlySpaced(name, values, 1e9, 1e7);
 }
 
 // A smooth term of `points` points: a magnitude ripple and a turning phase.
@@ -76,14 +74,6 @@ QVector<std::complex<double>> withStep(QVector<std::complex<double>> values, int
     for (int i = from; i < values.size(); ++i)
         values[i] += step;
     return values;
-}
-
-LimitProfile profile(const QByteArray &json)
-{
-    const ProfileResult result = LimitProfiles::parse(json);
-    if (!result.profile)
-        qFatal("profile refused: %s", qPrintable(result.error));
-    return *result.profile;
 }
 
 QStringList flagNames(const QVector<Flag> &flags)
