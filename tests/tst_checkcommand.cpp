@@ -97,7 +97,9 @@ private slots:
         errStream.flush();
 
         const QString table = json == QLatin1String("-") ? err : out;
-        QVERIFY2(table.startsWith(QLatin1String("Term")), qPrintable(table));
+        QVERIFY2(table.startsWith(QLatin1String("Instrument:  Quorvin,Z427,21045123,21.1.1\n"
+                                                "Calibration: 1,F2 1-2\n\nTerm")),
+                 qPrintable(table));
         QVERIFY2(
             table.contains(failing ? "The calibration does not pass." : "The calibration passes."),
             qPrintable(table));
@@ -111,7 +113,7 @@ private slots:
             QVERIFY(err.isEmpty());
         }
         if (code == 73) {
-            QVERIFY2(err.contains(QLatin1String("the report could not be written to ") + json),
+            QVERIFY2(err.contains(QLatin1String("error-terms: cannot write ") + json),
                      qPrintable(err));
             QVERIFY(!QFile::exists(json));
         }

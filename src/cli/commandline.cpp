@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commandline.h"
 
+#include "cli/checkcli.h"
 #include "cli/exitcodes.h"
 #include "cli/exportcommand.h"
 
@@ -18,28 +19,42 @@ namespace {
 const char HelpText[] = R"(Usage: error-terms                 open the window
        error-terms export --host HOST [--port PORT] [--csv FILE] [--pdf FILE]
                           [--touchstone DIR] [--timeout SECONDS]
+       error-terms check  --host HOST [--port PORT] [--profile FILE|default]
+                          [--reference FILE.csv] [--json FILE|-] [--timeout SECONDS]
        error-terms --help | --version
 
 Reads the calibration error terms of a vector network analyzer over its SCPI socket
-server and writes them to files, without a window or a display.
+server without a window or a display: export writes them to files, check judges them.
 
-Options of export:
+Options of both:
   --host HOST         the analyzer's host name or address, or a VISA socket resource
                       such as TCPIP0::192.168.1.5::5025::SOCKET (its port then wins)
   --port PORT         the SCPI server's TCP port (default 5025)
-  --csv FILE          write the terms as CSV
-  --pdf FILE          write the charts as PDF, one A4 page each
-  --touchstone DIR    write one Touchstone file (.s1p) per term into DIR
   --timeout SECONDS   how long to wait for the connection and for each reply (default 5)
   -h, --help          show this text
   -v, --version       show the version
 
-Progress goes to standard error, a summary to standard output. A file that is not
-complete is never left behind; an existing file is replaced only by a complete one.
+Options of export:
+  --csv FILE          write the terms as CSV
+  --pdf FILE          write the charts as PDF, one A4 page each
+  --touchstone DIR    write one Touchstone file (.s1p) per term into DIR
+
+Options of check:
+  --profile FILE      check against the limits of a profile (JSON); "default" names the
+                      shipped one. Without it no limit applies and every term is unchecked
+  --reference FILE    show the change since an error-terms CSV file this program wrote
+  --json FILE         write the report as JSON; "-" writes it to standard output and the
+                      table to standard error
+
+Progress goes to standard error, a summary or the check's table to standard output. A file
+that is not complete is never left behind; an existing file is replaced only by a complete
+one. A profile or reference that is refused stops check before it connects.
 
 Exit status:
-   0  the terms were read and every file asked for was written
-  64  the command line is wrong
+   0  export: the terms were read and every file asked for was written
+      check: the calibration passes
+   1  check: a term fails its limits, is not measured or holds a value that is not finite
+  64  the command line is wrong, or check refused the profile or the reference
   65  a reply did not parse as the numbers it should be
   68  the host was not found
   69  no connection: refused, timed out, or lost during the reading
@@ -54,12 +69,13 @@ QString versionText()
     return QStringLiteral("error-terms %1\n").arg(QStringLiteral(ERRORTERMS_VERSION));
 }
 
-enum class Action { Help, Version, Export, Invalid };
+enum class Action { Help, Version, Export, Check, Invalid };
 
 struct Parsed
 {
     Action action = Action::Invalid;
-    ExportOptions options;
+    ExportOptions exportOptions;
+    CheckOptions checkOptions;
     QString error;
 };
 
@@ -71,11 +87,17 @@ Parsed parse(const QStringList &arguments)
     const QCommandLineOption version({ "v", "version" }, QString());
     const QCommandLineOption host("host", QString(), "HOST");
     const QCommandLineOption port("port", QString(), "PORT");
+    const QCommandLineOption timeout("timeout", QString(), "SECONDS");
     const QCommandLineOption csv("csv", QString(), "FILE");
     const QCommandLineOption pdf("pdf", QString(), "FILE");
     const QCommandLineOption touchstone("touchstone", QString(), "DIR");
-    const QCommandLineOption timeout("timeout", QString(), "SECONDS");
-    parser.addOptions({ help, version, host, port, csv, pdf, touchstone, timeout });
+    const QCommandLineOption profile("profile", QString(), "FILE");
+    const QCommandLineOption reference("reference", QString(), "FILE");
+    const QCommandLineOption json("json", QString(), "FILE");
+    const QVector<const QCommandLineOption *> exportOnly { &csv, &pdf, &touchstone };
+    const QVector<const QCommandLineOption *> checkOnly { &profile, &reference, &json };
+    parser.addOptions(
+        { help, version, host, port, timeout, csv, pdf, touchstone, profile, reference, json });
 
     Parsed parsed;
     if (!parser.parse(arguments)) {
@@ -95,24 +117,39 @@ Parsed parse(const QStringList &arguments)
         parsed.error = QStringLiteral("no command given (try --help)");
         return parsed;
     }
-    if (positional.first() != QLatin1String("export")) {
-        parsed.error = QStringLiteral("unknown command \"%1\"").arg(positional.first());
+    const QString command = positional.first();
+    if (command != QLatin1String("export") && command != QLatin1String("check")) {
+        parsed.error = QStringLiteral("unknown command \"%1\"").arg(command);
         return parsed;
     }
     if (positional.size() > 1) {
         parsed.error = QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1));
         return parsed;
     }
-    for (const QCommandLineOption *single : { &host, &port, &csv, &pdf, &touchstone, &timeout }) {
+    const bool exporting = command == QLatin1String("export");
+    for (const QCommandLineOption *foreign : exporting ? checkOnly : exportOnly) {
+        if (parser.isSet(*foreign)) {
+            parsed.error = QStringLiteral("--%1 is not an option of %2")
+                               .arg(foreign->names().first(), command);
+            return parsed;
+        }
+    }
+    for (const QCommandLineOption *single :
+         { &host, &port, &timeout, &csv, &pdf, &touchstone, &profile, &reference, &json }) {
         if (parser.values(*single).size() > 1) {
             parsed.error = QStringLiteral("--%1 given more than once").arg(single->names().first());
             return parsed;
         }
+        if (single != &host && parser.isSet(*single) && parser.value(*single).isEmpty()) {
+            parsed.error = QStringLiteral("--%1 needs a value").arg(single->names().first());
+            return parsed;
+        }
     }
-    ExportOptions &options = parsed.options;
-    options.host = parser.value(host);
-    if (options.host.trimmed().isEmpty()) {
-        parsed.error = QStringLiteral("export needs --host");
+
+    ConnectionOptions connection;
+    connection.host = parser.value(host);
+    if (connection.host.trimmed().isEmpty()) {
+        parsed.error = QStringLiteral("%1 needs --host").arg(command);
         return parsed;
     }
     if (parser.isSet(port)) {
@@ -122,7 +159,7 @@ Parsed parse(const QStringList &arguments)
             parsed.error = QStringLiteral("--port must be between 1 and 65535");
             return parsed;
         }
-        options.port = quint16(value);
+        connection.port = quint16(value);
     }
     if (parser.isSet(timeout)) {
         bool ok = false;
@@ -131,18 +168,22 @@ Parsed parse(const QStringList &arguments)
             parsed.error = QStringLiteral("--timeout must be a number of seconds above 0");
             return parsed;
         }
-        options.timeoutMs = qMax(1, int(seconds * 1000));
+        connection.timeoutMs = qMax(1, int(seconds * 1000));
     }
-    options.csvFile = parser.value(csv);
-    options.pdfFile = parser.value(pdf);
-    options.touchstoneFolder = parser.value(touchstone);
-    for (const QCommandLineOption *file : { &csv, &pdf, &touchstone }) {
-        if (parser.isSet(*file) && parser.value(*file).isEmpty()) {
-            parsed.error = QStringLiteral("--%1 needs a name").arg(file->names().first());
-            return parsed;
-        }
+
+    if (exporting) {
+        ExportOptions &options = parsed.exportOptions;
+        options.connection = connection;
+        options.csvFile = parser.value(csv);
+        options.pdfFile = parser.value(pdf);
+        options.touchstoneFolder = parser.value(touchstone);
+        parsed.action = Action::Export;
+    } else {
+        CheckOptions &options = parsed.checkOptions;
+        options.connection = connection;
+        options.check = { parser.value(profile), parser.value(reference), parser.value(json) };
+        parsed.action = Action::Check;
     }
-    parsed.action = Action::Export;
     return parsed;
 }
 
@@ -171,20 +212,24 @@ int run(int argc, char *argv[])
                << Qt::endl;
         return ExitCode::Usage;
     case Action::Export:
+    case Action::Check:
         break;
     }
 
     // Only the PDF's charts need Qt Gui, and the export never shows anything: it draws them
     // offscreen, so that it runs where there is no display.
     std::unique_ptr<QCoreApplication> application;
-    if (parsed.options.pdfFile.isEmpty()) {
+    if (parsed.action == Action::Check || parsed.exportOptions.pdfFile.isEmpty()) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     } else {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QApplication>(argc, argv);
     }
-    return runExport(parsed.options, out, errors, isatty(fileno(stderr)) != 0);
+    const bool terminal = isatty(fileno(stderr)) != 0;
+    if (parsed.action == Action::Check)
+        return runCheck(parsed.checkOptions, out, errors, terminal);
+    return runExport(parsed.exportOptions, out, errors, terminal);
 }
 
 } // namespace CommandLine

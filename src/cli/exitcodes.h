@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What the command line's exit status tells a script, after the sysexits convention. 1 is
-// kept free for a verdict on the terms themselves.
+#include "export/saveresult.h"
+
+// What the command line's exit status tells a script, after the sysexits convention. 0 and 1
+// are the answer of a command that judges (the calibration passes or not); every code from 2
+// on says that there is no answer. The check in the core returns these too, so they live in
+// the core library.
 namespace ExitCode {
 enum : int {
     Ok = 0,
-    Usage = 64, // the command line is wrong
+    DoesNotPass = 1, // the check found a term that fails, is not measured or is not finite
+    Usage = 64, // the command line is wrong, or a file it names is refused
     DataError = 65, // a reply did not parse as the numbers it should be
     NoHost = 68, // the host name could not be resolved
     Unavailable = 69, // no connection, refused, or lost during the reading
@@ -15,4 +20,10 @@ enum : int {
     NoAnswer = 75, // a query got no answer in time
     NoCalibration = 78, // the instrument has no active calibration
 };
+
+// The code of a save that failed: not even created, or not written.
+inline int ofFailedSave(const SaveResult &result)
+{
+    return result.notCreated ? CantCreate : IoError;
+}
 } // namespace ExitCode

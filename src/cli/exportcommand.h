@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "cli/instrumentsession.h"
+
 #include <QString>
 
 class QTextStream;
@@ -8,12 +10,10 @@ class QTextStream;
 // What `error-terms export` was asked to do.
 struct ExportOptions
 {
-    QString host;
-    quint16 port = 5025;
+    ConnectionOptions connection;
     QString csvFile;
     QString pdfFile;
     QString touchstoneFolder;
-    int timeoutMs = 5000;
 };
 
 // Reads the error terms from the instrument and writes the files asked for. Progress and

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "health/checkcommand.h"
 
+#include "cli/exitcodes.h"
 #include "export/csvreader.h"
+#include "export/saveresult.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -62,10 +64,13 @@ int finish(const Prepared &prepared, const Reading &reading, const Options &opti
     report.instrument = withoutLineEnd(reading.identityReply);
     report.calibration = withoutLineEnd(reading.calibrationReply);
     report.referenceName = prepared.referenceName;
-    const int code = report.passes() ? Passes : DoesNotPass;
+    const int code = report.passes() ? ExitCode::Ok : ExitCode::DoesNotPass;
 
     const bool jsonToOutput = options.json == StandardOutput;
-    (jsonToOutput ? err : out) << Health::summaryText(report);
+    // Which instrument and calibration the table is about, as a log of the run keeps it.
+    (jsonToOutput ? err : out)
+        << tr("Instrument:  %1\nCalibration: %2\n\n").arg(report.instrument, report.calibration)
+        << Health::summaryText(report);
     if (options.json.isEmpty())
         return code;
     const QByteArray json = Health::toJson(report);
@@ -75,10 +80,16 @@ int finish(const Prepared &prepared, const Reading &reading, const Options &opti
         return code;
     }
     QSaveFile file(options.json);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        err << tr("error-terms: the report could not be written to %1: %2\n")
-                   .arg(options.json, file.errorString());
-        return CannotWrite;
+    SaveResult saved;
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(json);
+        saved = SaveResult::commit(file);
+    } else {
+        saved = SaveResult::notOpened(file);
+    }
+    if (!saved.ok) {
+        err << tr("error-terms: cannot write %1: %2\n").arg(options.json, saved.error);
+        return ExitCode::ofFailedSave(saved);
     }
     return code;
 }

@@ -11,14 +11,6 @@
 // the streams and the file the user asked for, and the exit code says what it found.
 namespace CheckCommand {
 
-// The codes of the check itself; a reading that could not be made has the export's codes.
-enum ExitCode {
-    Passes = 0,
-    DoesNotPass = 1,
-    BadArguments = 64, // a profile or reference that is refused, as for any bad argument
-    CannotWrite = 73, // the JSON file could not be written
-};
-
 struct Options
 {
     QString profile; // empty: no limits; "default": the shipped profile; else a file
@@ -47,7 +39,8 @@ struct Reading
 };
 
 // Checks the reading and writes the summary table (to `err` when the JSON goes to `out`,
-// else to `out`) and the JSON. Returns the exit code; a JSON file is replaced only whole.
+// else to `out`) and the JSON. Returns the ExitCode: Ok or DoesNotPass for the verdict, or
+// the code of a JSON file that could not be written (a file is replaced only whole).
 int finish(const Prepared &prepared, const Reading &reading, const Options &options,
            QTextStream &out, QTextStream &err);
 

@@ -18,8 +18,11 @@ TermSeries TermSeries::fromTermData(const QString &name, const TermData &data)
     const int points = std::min(data.frequenciesMHz.size(), data.complexValues.size());
     series.frequenciesHz.reserve(points);
     series.values.reserve(points);
+    // Hertz as received where the data keeps them; megahertz (as a CSV file holds them) else.
+    const bool hertz = data.frequenciesHz.size() >= points;
     for (int i = 0; i < points; ++i) {
-        series.frequenciesHz.append(data.frequenciesMHz.at(i) * HzPerMHz);
+        series.frequenciesHz.append(hertz ? data.frequenciesHz.at(i)
+                                          : data.frequenciesMHz.at(i) * HzPerMHz);
         series.values.append(
             std::complex<double>(data.complexValues.at(i).x(), data.complexValues.at(i).y()));
     }
