@@ -2,6 +2,7 @@
 // `error-terms export` run as a user runs it: the built program against the built simulator,
 // with no display, its files read back by an independent Touchstone reader.
 
+#include "commandrun.h"
 #include "instrumentmodel.h"
 #include "simoptions.h"
 #include "termmodel.h"
@@ -24,21 +25,7 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString errors;
-};
-
-// The environment of a machine without a display.
-QProcessEnvironment headless()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        environment.remove(QLatin1String(name));
-    return environment;
-}
+using Run = CommandRun;
 
 const QStringList FullNames { "01-directivity-port-1.s1p",
                               "02-directivity-port-2.s1p",
@@ -88,11 +75,7 @@ private slots:
 
     void cleanup()
     {
-        if (simulator) {
-            simulator->kill();
-            simulator->waitForFinished(5000);
-        }
-        simulator.reset();
+        simulator.stop();
         folder.reset();
     }
 
@@ -326,34 +309,15 @@ private slots:
 private:
     QString path(const QString &name) const { return folder->filePath(name); }
 
-    quint16 startSimulator(const QStringList &options)
-    {
-        simulator = std::make_unique<QProcess>();
-        simulator->start(QStringLiteral(VNASIM_PATH), QStringList { "--port", "0" } + options);
-        if (!QTest::qWaitFor([this] { return simulator->canReadLine(); }, 10000))
-            return 0;
-        const QRegularExpressionMatch listening
-            = QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)")
-                  .match(QString::fromUtf8(simulator->readLine()));
-        return listening.hasMatch() ? quint16(listening.captured(1).toUInt()) : 0;
-    }
+    quint16 startSimulator(const QStringList &options) { return simulator.start(options); }
 
     Run runExport(const QStringList &arguments)
     {
-        QProcess process;
-        process.setProcessEnvironment(headless());
-        process.start(QStringLiteral(ERRORTERMS_PATH), QStringList("export") + arguments);
-        Run run;
-        if (!process.waitForFinished(60000))
-            return run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.errors = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return runErrorTerms(QStringList("export") + arguments);
     }
 
     std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<QProcess> simulator;
+    SimulatorProcess simulator;
 };
 
 QTEST_GUILESS_MAIN(tst_ExportCommand)
