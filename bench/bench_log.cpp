@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message log under a flood of entries: how long the window is held at a time.
 
-#include "app/logformat.h"
 #include "app/logview.h"
 
 #include <QApplication>
@@ -39,7 +38,7 @@ private slots:
             QElapsedTimer step;
             step.start();
             for (int i = 0; i < entries; ++i) {
-                log.append(LogFormat::receivedLine(QByteArray::number(i) + '\n', false));
+                log.appendReceived(QByteArray::number(i) + '\n', false);
                 // The channel hands on a socket's chunk at a time; the loop runs between.
                 if (i % 4096 == 4095) {
                     longest = qMax(longest, step.restart());

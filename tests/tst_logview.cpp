@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/logview.h"
 
+#include <QLocale>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -44,6 +45,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(browser.toPlainText().contains(QLatin1String("first")),
                                  10 * LogView::FlushIntervalMs);
         log.setGatheringAll(false);
+    }
+
+    // The log reads the zone offset only now and then; the time it shows is the local time
+    // all the same, on either side of UTC.
+    void timestampIsTheLocalTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC0");
+        QTest::newRow("east, half hour") << QByteArray("XST-5:30");
+        QTest::newRow("west") << QByteArray("YST8");
+    }
+    void timestampIsTheLocalTime()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray previousZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        QTextBrowser browser;
+        LogView log(&browser);
+        log.append(QStringLiteral("entry"));
+        const QTime expected = QTime::currentTime();
+        if (previousZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", previousZone);
+
+        const QString shown = browser.toPlainText().section(QLatin1Char(':'), 0, 2);
+        const QTime time = QLocale::c().toTime(shown, QStringLiteral("hh:mm:ss.zzz AP"));
+        QVERIFY2(time.isValid(), qPrintable(browser.toPlainText()));
+        const int apart = qAbs(time.msecsTo(expected));
+        QVERIFY2(qMin(apart, 86400000 - apart) < 2000,
+                 qPrintable(shown + QStringLiteral(" vs ") + expected.toString()));
     }
 };
 

@@ -4,12 +4,12 @@
 #include "app/logformat.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QVector>
 
 LogView::LogView(QTextBrowser *view, QObject *parent)
     : QObject(parent)
@@ -21,9 +21,35 @@ LogView::LogView(QTextBrowser *view, QObject *parent)
     burstClock.start();
 }
 
+// Local time without asking for the time zone at each entry, which costs a look at the zone
+// file every time: the offset is taken again once a second.
+QTime LogView::now()
+{
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    if (!offsetAge.isValid() || offsetAge.elapsed() >= 1000) {
+        utcOffsetSecs = QDateTime::currentDateTime().offsetFromUtc();
+        offsetAge.start();
+    }
+    return utc.addSecs(utcOffsetSecs).time();
+}
+
 void LogView::append(const QString &html)
 {
-    const Entry entry { QTime::currentTime(), html };
+    add({ now(), Entry::Kind::Html, html, {} });
+}
+
+void LogView::appendReceived(const QByteArray &line, bool expected)
+{
+    add({ now(), expected ? Entry::Kind::ExpectedLine : Entry::Kind::UnaskedLine, {}, line });
+}
+
+QString LogView::Entry::markup() const
+{
+    return kind == Kind::Html ? html : LogFormat::receivedLine(line, kind == Kind::ExpectedLine);
+}
+
+void LogView::add(Entry entry)
+{
     if (!flushTimer.isActive()) {
         if (burstClock.elapsed() > FlushIntervalMs) {
             burstClock.restart();
@@ -36,10 +62,10 @@ void LogView::append(const QString &html)
         flushTimer.start();
     }
     if (gathered.size() == MaxEntriesPerFlush) {
-        gathered.dequeue();
+        gathered.pop_front();
         ++leftOut;
     }
-    gathered.enqueue(entry);
+    gathered.push_back(std::move(entry));
 }
 
 void LogView::clear()
@@ -64,10 +90,10 @@ void LogView::setGatheringAll(bool on)
 void LogView::flush()
 {
     flushTimer.stop();
-    if (gathered.isEmpty())
+    if (gathered.empty())
         return;
-    const QVector<Entry> entries(gathered.cbegin(), gathered.cend());
-    gathered.clear();
+    std::deque<Entry> entries;
+    entries.swap(gathered);
     write(entries, leftOut);
     leftOut = 0;
     // The next burst is measured from here, so a steady flood is written once an interval.
@@ -76,7 +102,7 @@ void LogView::flush()
 }
 
 // All entries go in with one edit, so the view lays itself out once.
-void LogView::write(const QVector<Entry> &entries, int leftOutCount)
+void LogView::write(const std::deque<Entry> &entries, int leftOutCount)
 {
     QScrollBar *scrollBar = view->verticalScrollBar();
     const bool atBottom = scrollBar->value() == scrollBar->maximum();
@@ -93,13 +119,13 @@ void LogView::write(const QVector<Entry> &entries, int leftOutCount)
             cursor.insertHtml(LogFormat::timestampedEntry(time, html));
     };
     if (leftOutCount > 0)
-        insert(entries.first().time,
+        insert(entries.front().time,
                LogFormat::coloured(QStringLiteral("Grey"),
                                    QCoreApplication::translate(
                                        "MainWindow", "\u2026 %n more lines came too fast to show",
                                        nullptr, leftOutCount)));
     for (const Entry &entry : entries)
-        insert(entry.time, entry.html);
+        insert(entry.time, entry.markup());
     // The oldest entries go in bulk, now and then: removing lines at the top makes the view
     // lay out everything below again.
     if (document->blockCount() > MaxEntries + MaxEntriesPerFlush) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QQueue>
 #include <QString>
 #include <QTime>
 #include <QTimer>
+
+#include <deque>
 
 class QTextBrowser;
 
@@ -29,6 +31,9 @@ public:
 
     // One entry: an HTML fragment, shown after a timestamp unless it is empty.
     void append(const QString &html);
+    // A line as received; it is turned into markup only if it is written, so a flood of lines
+    // costs little more than keeping the latest of them.
+    void appendReceived(const QByteArray &line, bool expected);
     void clear();
     // Writes what is gathered now.
     void flush();
@@ -39,17 +44,27 @@ public:
 private:
     struct Entry
     {
+        enum class Kind : quint8 { Html, ExpectedLine, UnaskedLine };
+
         QTime time;
+        Kind kind = Kind::Html;
         QString html;
+        QByteArray line;
+
+        QString markup() const;
     };
 
-    void write(const QVector<Entry> &entries, int leftOut);
+    QTime now();
+    void add(Entry entry);
+    void write(const std::deque<Entry> &entries, int leftOut);
 
     QTextBrowser *view;
     QTimer flushTimer;
-    QQueue<Entry> gathered;
+    std::deque<Entry> gathered;
     int leftOut = 0;
     QElapsedTimer burstClock;
     int burstCount = 0;
     bool gatheringAll = false;
+    QElapsedTimer offsetAge;
+    int utcOffsetSecs = 0;
 };

@@ -62,10 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(channel, &QueryChannel::commandSent, this, [this](const QString &command) {
         appendLog(LogFormat::coloured(QStringLiteral("Yellow"), command));
     });
-    connect(channel, &QueryChannel::lineReceived, this,
-            [this](const QByteArray &line, bool expected) {
-                appendLog(LogFormat::receivedLine(line, expected));
-            });
+    connect(channel, &QueryChannel::lineReceived, logView, &LogView::appendReceived);
     connect(channel, &QueryChannel::connectionDropped, this, [this](QueryResult::Status reason) {
         // Told once the channel has finished with the connection, not from inside its handling.
         QTimer::singleShot(0, this, [this, reason] { reportDroppedConnection(reason); });
