@@ -4,6 +4,10 @@
 // The built program's subcommands run as a user runs them, against the built simulator, on a
 // machine without a display. Needs VNASIM_PATH and ERRORTERMS_PATH from the build.
 
+#include "instrumentmodel.h"
+#include "simoptions.h"
+
+#include <QCommandLineParser>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -44,6 +48,20 @@ inline CommandRun runErrorTerms(const QStringList &arguments)
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// The frequencies the simulator serves when it runs with these options.
+inline QVector<double> simulatorFrequencies(const QStringList &options)
+{
+    QCommandLineParser parser;
+    SimOptions::addTo(parser);
+    SimConfig config;
+    QString refused;
+    if (!parser.parse(QStringList("vna-sim") + options)
+        || !SimOptions::read(parser, &config, &refused))
+        qFatal("the simulator refuses %s: %s", qPrintable(options.join(' ')),
+               qPrintable(parser.errorText() + refused));
+    return InstrumentModel(config).frequencies();
 }
 
 // The simulator as a process of its own, on a free port, ended with the object.

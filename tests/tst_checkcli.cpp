@@ -3,12 +3,8 @@
 // with no display; what it prints, the JSON it writes, and its exit codes.
 
 #include "commandrun.h"
-#include "instrumentmodel.h"
-#include "simconfig.h"
-#include "simoptions.h"
 #include "testdata.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -288,13 +284,7 @@ private slots:
         QCOMPARE(report.value("passes").toBool(), true);
         QCOMPARE(report.value("only_in_reference").toArray(), QJsonArray());
 
-        QCommandLineParser parser;
-        SimOptions::addTo(parser);
-        QVERIFY(parser.parse(QStringList("vna-sim") + sweep));
-        SimConfig config;
-        QString refused;
-        QVERIFY(SimOptions::read(parser, &config, &refused));
-        const QVector<double> hertz = InstrumentModel(config).frequencies();
+        const QVector<double> hertz = simulatorFrequencies(sweep);
         const QJsonArray terms = report.value("terms").toArray();
         QCOMPARE(terms.size(), TestData::AllNames.size());
         for (int i = 0; i < terms.size(); ++i) {

@@ -3,12 +3,9 @@
 // with no display, its files read back by an independent Touchstone reader.
 
 #include "commandrun.h"
-#include "instrumentmodel.h"
-#include "simoptions.h"
 #include "termmodel.h"
 #include "testdata.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -158,13 +155,7 @@ private slots:
             = QJsonDocument::fromJson(lastLine(python.readAllStandardOutput())).object();
         QCOMPARE(read.size(), 12);
 
-        QCommandLineParser parser;
-        SimOptions::addTo(parser);
-        QVERIFY(parser.parse(QStringList("vna-sim") + options));
-        SimConfig config;
-        QString error;
-        QVERIFY(SimOptions::read(parser, &config, &error));
-        const QVector<double> hertz = InstrumentModel(config).frequencies();
+        const QVector<double> hertz = simulatorFrequencies(options);
         for (int term = 0; term < 12; ++term) {
             const QJsonObject values = read.value(FullNames.at(term)).toObject();
             const QJsonArray f = values.value("f").toArray();
