@@ -88,6 +88,7 @@ private slots:
                                        "SENS:CORR:INF? 1,1" };
         for (const QString &name : names)
             expectedCommands.append(TermQuery + queryParameter(name));
+        expectedCommands.append("*OPC?"); // the closing check of the run
         QCOMPARE(simulator->receivedCommands(), expectedCommands);
         QCOMPARE(comboEntries(), names);
         QCOMPARE(chartTitles(), names);
@@ -132,7 +133,8 @@ private slots:
                  QStringList { "No calibration data.\n\nPlease calibrate your VNA or "
                                "recall a STATEfile with calibration on the VNA software." });
         QCOMPARE(boxes.parents.first(), window);
-        QCOMPARE(simulator->receivedCommands().size(), 4); // no term was asked for
+        // No term was asked for; the run closes with its check.
+        QCOMPARE(simulator->receivedCommands().size(), 5);
         QCOMPARE(comboEntries(), QStringList());
         QCOMPARE(graphViews(), before);
         QVERIFY(!child<QProgressBar>(window, "progressBar")->isVisible());
@@ -219,15 +221,31 @@ private slots:
         QCOMPARE(child<QPushButton>(window, "pushButton_g1")->styleSheet(), QString());
     }
 
-    void badDataShowsNoPoints()
+    // A frequency list with a value that is not a number leaves no term usable: the reading
+    // stops with a message naming the query, and the previous reading stays on every page.
+    void badFrequencyListStopsTheReadingAndKeepsTheLastOne()
     {
+        acquire();
+        const QList<ChartView *> before = graphViews();
+        const int points
+            = qobject_cast<QLineSeries *>(before.first()->chart()->series().first())->count();
         SimConfig bad = simulator->config();
         bad.badField = true;
         simulator->setConfig(bad);
+        MessageBoxCatcher boxes;
+
         acquire();
+
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains("SENS1:FREQ:DATA?")
+                     && boxes.texts.first().contains("not a number"),
+                 qPrintable(boxes.texts.first()));
+        QCOMPARE(graphViews(), before);
         QCOMPARE(comboEntries(), AllNames);
-        for (ChartView *view : graphViews())
-            QCOMPARE(qobject_cast<QLineSeries *>(view->chart()->series().first())->count(), 0);
+        QCOMPARE(qobject_cast<QLineSeries *>(before.first()->chart()->series().first())->count(),
+                 points);
+        QVERIFY(points > 0);
+        QVERIFY(errorTermsButton()->isEnabled());
     }
 
     void silentTermStopsTheReadingAndKeepsTheLastOne()

@@ -40,9 +40,10 @@ private slots:
     {
         connectToSimulator();
 
-        QCOMPARE(simulator->receivedCommands(),
-                 (QStringList { "*IDN?", "SYST:TEMP:SENS?", "SENS:FREQ:STAR?", "SENS:FREQ:STOP?",
-                                "SENS:SWE:POIN?", "SENS:BAND?", "SENS:CORR:COLL:CKIT:LAB?" }));
+        QCOMPARE(
+            simulator->receivedCommands(),
+            (QStringList { "*IDN?", "SYST:TEMP:SENS?", "SENS:FREQ:STAR?", "SENS:FREQ:STOP?",
+                           "SENS:SWE:POIN?", "SENS:BAND?", "SENS:CORR:COLL:CKIT:LAB?", "*OPC?" }));
         QCOMPARE(tableColumn(0),
                  (QStringList { "VNA Type", "Model", "Serial Number", "Software Version",
                                 "Temperature", "Start Frequency", "Stop Frequency", "Points",
@@ -162,7 +163,7 @@ private slots:
 
         editCell(row, typed);
 
-        QTRY_COMPARE(simulator->receivedCommands(), sent);
+        QTRY_COMPARE(simulator->receivedCommands(), sent + QStringList { "*OPC?" });
         QTRY_COMPARE(child<QTableWidget>(window, "tableWidget_vna")->item(row, 1)->text(), shown);
     }
 
@@ -298,7 +299,7 @@ private slots:
     void serverClosesTheConnection()
     {
         SimConfig closing = simulator->config();
-        closing.closeAfter = 8; // the information takes seven queries
+        closing.closeAfter = 9; // the information takes seven queries and its closing check
         simulator->setConfig(closing);
         connectToSimulator();
         MessageBoxCatcher boxes;

@@ -64,7 +64,9 @@ private slots:
               });
 
         QCOMPARE(outcome.status, ReadOutcome::Status::Complete);
-        QCOMPARE(simulator->receivedCommands(), SweepAndCalibrationQueries + termQueries(names));
+        // The run ends with its closing check.
+        QCOMPARE(simulator->receivedCommands(),
+                 SweepAndCalibrationQueries + termQueries(names) + QStringList { "*OPC?" });
         QCOMPARE(reading.calibrationState, state);
         QCOMPARE(reading.calibrationReply, calibration + '\n');
         QStringList read;
@@ -119,9 +121,9 @@ private slots:
         QTest::addColumn<int>("commands");
 
         QTest::newRow("calibration off") << "CAL OFF" << QStringList() << 0
-                                         << ReadOutcome::Status::NoCalibration << QString() << 4;
+                                         << ReadOutcome::Status::NoCalibration << QString() << 5;
         QTest::newRow("empty calibration reply")
-            << "" << QStringList() << 0 << ReadOutcome::Status::NoCalibration << QString() << 4;
+            << "" << QStringList() << 0 << ReadOutcome::Status::NoCalibration << QString() << 5;
         QTest::newRow("silent frequency list")
             << "CAL ON,F2,SOLT" << QStringList { "SENS1:FREQ:DATA?" } << 0
             << ReadOutcome::Status::NoAnswer << "SENS1:FREQ:DATA?" << 3;
@@ -131,6 +133,9 @@ private slots:
         QTest::newRow("silent term")
             << "CAL ON,F1,SOL" << QStringList { TermQuery + "ES,1,1" } << 0
             << ReadOutcome::Status::NoAnswer << QString(TermQuery + "ES,1,1") << 6;
+        QTest::newRow("calibration reply of one field")
+            << "1e9" << QStringList() << 0 << ReadOutcome::Status::BadReply << "SENS:CORR:INF? 1,1"
+            << 4;
         QTest::newRow("connection closed while reading terms")
             << "CAL ON,F2,SOLT" << QStringList() << 7 << ReadOutcome::Status::ConnectionLost
             << QString() << 7;
@@ -172,31 +177,47 @@ private slots:
         QCOMPARE(simulator->receivedCommands(), QStringList());
     }
 
-    // Replies that are not numbers do not end the reading; the reading says which came first.
-    void namesTheFirstReplyThatDidNotParse_data()
+    // A frequency list with a value that is not a number leaves nothing usable: the reading
+    // fails as a bad reply naming the query, and the stream is brought back in step before the
+    // next reading, which is complete.
+    void listThatIsNotNumbersFailsTheReading_data()
     {
         QTest::addColumn<bool>("badField");
-        QTest::addColumn<int>("points");
+        QTest::addColumn<ReadOutcome::Status>("status");
         QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("terms");
 
-        QTest::newRow("every list spoilt") << true << 201 << "SENS1:FREQ:DATA?";
-        QTest::newRow("all parse") << false << 201 << QString();
+        QTest::newRow("every list spoilt")
+            << true << ReadOutcome::Status::BadReply << "SENS1:FREQ:DATA?" << 0;
+        QTest::newRow("all parse") << false << ReadOutcome::Status::Complete << QString() << 12;
     }
 
-    void namesTheFirstReplyThatDidNotParse()
+    void listThatIsNotNumbersFailsTheReading()
     {
         QFETCH(bool, badField);
-        QFETCH(int, points);
+        QFETCH(ReadOutcome::Status, status);
         QFETCH(QString, query);
+        QFETCH(int, terms);
         SimConfig config;
         config.badField = badField;
-        config.points = points;
         simulator->setConfig(config);
 
         ErrorTermReading reading;
-        QCOMPARE(ErrorTermReader::read(*channel, &reading).status, ReadOutcome::Status::Complete);
-        QCOMPARE(reading.terms.size(), 12);
-        QCOMPARE(reading.firstUnparsedQuery(), query);
+        const ReadOutcome outcome = ErrorTermReader::read(*channel, &reading);
+
+        QCOMPARE(outcome.status, status);
+        QCOMPARE(outcome.query, query);
+        QCOMPARE(reading.terms.size(), terms);
+        QCOMPARE(reading.leftOut.size(), 0);
+        QCOMPARE(reading.firstUnparsedQuery(), badField ? query : QString());
+        // Not a count of values that does not fit, but a value that is not a number.
+        QCOMPARE(outcome.values, outcome.expectedValues);
+        QCOMPARE(channel->isInStep(), !badField);
+
+        simulator->setConfig(SimConfig());
+        ErrorTermReading next;
+        QCOMPARE(ErrorTermReader::read(*channel, &next).status, ReadOutcome::Status::Complete);
+        QCOMPARE(next.terms.size(), 12);
     }
 };
 

@@ -245,6 +245,164 @@ private slots:
         QCOMPARE(savedCsv(), before);
     }
 
+    // One line too many, or a stray line before a reply, anywhere in a reading: the reading
+    // stops with a message and nothing of it is applied; the previous reading stays and Error
+    // Terms is offered again. The next reading is in step.
+    void extraOrStrayLineFailsTheReading_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("duplicate after a term")
+            << TermQuery + "ES,1,1" << QByteArray() << QByteArray("dup");
+        QTest::newRow("stray line before a term")
+            << TermQuery + "EL,2,1" << QByteArray("0.5,0.5\n") << QByteArray();
+        QTest::newRow("stray line before the calibration")
+            << QString("SENS:CORR:INF? 1,1") << QByteArray("CAL OFF\n") << QByteArray();
+        QTest::newRow("duplicate after the last term")
+            << TermQuery + "EX,1,2" << QByteArray() << QByteArray("dup");
+        QTest::newRow("stray line before the stop frequency")
+            << QString("SENS:FREQ:STOP?") << QByteArray("1e9\n") << QByteArray();
+    }
+
+    void extraOrStrayLineFailsTheReading()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QVERIFY(connectWindow());
+        readTerms();
+        const QByteArray previous = savedCsv();
+        bool once = true;
+        server->script = [&](const QString &received, const QByteArray &reply) {
+            if (received != command || !once)
+                return late(reply, 0);
+            once = false;
+            // The extra line comes a little after the reply, as its own chunk.
+            return QList<Piece> { { 0, before, 0 },
+                                  { 20, reply, 0 },
+                                  { 20, after == "dup" ? reply : after, 0 } };
+        };
+        auto *errorTerms = child<QPushButton>(window.get(), "pushButton_Error_Terms");
+
+        readTerms();
+
+        QCOMPARE(boxes->texts.size(), 1);
+        QVERIFY2(boxes->texts.first().contains("out of step"), qPrintable(boxes->texts.first()));
+        QCOMPARE(savedCsv(), previous);
+        QVERIFY(errorTerms->isEnabled());
+
+        readTerms();
+        QCOMPARE(boxes->texts.size(), 1);
+        expectEveryTermUnderItsName();
+    }
+
+    // A term of the right shape with a value that is not a number is left out; the others are
+    // kept, one warning at the end of the reading names it and why, and both saves write the
+    // usable terms and say which one was left out.
+    void unusableTermIsLeftOutWithAWarning_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("overflow") << QByteArray("1e400");
+        QTest::newRow("underflow") << QByteArray("1e-400");
+        QTest::newRow("hex") << QByteArray("0x1A");
+        QTest::newRow("empty") << QByteArray("");
+    }
+
+    void unusableTermIsLeftOutWithAWarning()
+    {
+        QFETCH(QByteArray, value);
+        QVERIFY(connectWindow());
+        server->script = [value](const QString &command, const QByteArray &reply) {
+            if (command != TermQuery + "ES,2,2")
+                return late(reply, 0);
+            QList<QByteArray> fields = reply.trimmed().split(',');
+            fields[5] = value;
+            return late(fields.join(',') + '\n', 0);
+        };
+
+        readTerms();
+
+        QCOMPARE(boxes->texts.size(), 1);
+        QVERIFY2(boxes->texts.first().contains("Source Match Port 2"),
+                 qPrintable(boxes->texts.first()));
+        QStringList usable = AllNames;
+        usable.removeOne(QStringLiteral("Source Match Port 2"));
+        expectEveryTermUnderItsName(usable);
+        auto *log = child<QTextBrowser>(window.get(), "textBrowser_Log");
+        QVERIFY(log->toPlainText().contains("left out: Source Match Port 2"));
+        const QString pdf = directory.filePath(QStringLiteral("terms.pdf"));
+        QVERIFY(window->writePdf(pdf));
+        QCOMPARE(log->toPlainText().count("left out: Source Match Port 2"), 2);
+        QCOMPARE(boxes->texts.size(), 1);
+    }
+
+    // A reply that is not what the reading asked for (not two values for each frequency, a
+    // frequency list of no points) fails the whole reading as out of step, with a message;
+    // the previous reading stays.
+    void replyOfTheWrongShapeFailsTheReading_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("dropFields");
+        QTest::newRow("odd number of values") << TermQuery + "ER,1,1" << 1;
+        QTest::newRow("one point short") << TermQuery + "ER,1,1" << 2;
+        QTest::newRow("frequency list of no points") << QString("SENS1:FREQ:DATA?") << -1;
+    }
+
+    void replyOfTheWrongShapeFailsTheReading()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, dropFields);
+        QVERIFY(connectWindow());
+        readTerms();
+        const QByteArray previous = savedCsv();
+        server->script = [=](const QString &received, const QByteArray &reply) {
+            if (received != command)
+                return late(reply, 0);
+            if (dropFields < 0)
+                return late("\n", 0);
+            QList<QByteArray> fields = reply.trimmed().split(',');
+            fields = fields.mid(0, fields.size() - dropFields);
+            return late(fields.join(',') + '\n', 0);
+        };
+
+        readTerms();
+
+        QCOMPARE(boxes->texts.size(), 1);
+        QVERIFY2(boxes->texts.first().contains("out of step"), qPrintable(boxes->texts.first()));
+        QCOMPARE(savedCsv(), previous);
+    }
+
+    // A value typed with a line break is refused with a message and sends nothing; a long
+    // value from the instrument is shown shortened, in full in its tooltip.
+    void tableCellRefusesLineBreaks()
+    {
+        QVERIFY(connectWindow());
+        auto *table = child<QTableWidget>(window.get(), "tableWidget_vna");
+        const QString before = table->item(7, 1)->text();
+        server->received.clear();
+
+        table->item(7, 1)->setText(QStringLiteral("401\nSENS:SWE:POIN?"));
+
+        QTRY_COMPARE(boxes->texts.size(), 1);
+        QVERIFY2(boxes->texts.first().contains("single line"), qPrintable(boxes->texts.first()));
+        QCOMPARE(table->item(7, 1)->text(), before);
+        QCOMPARE(server->received, QStringList());
+    }
+
+    void longValueIsShortenedInTheTable()
+    {
+        const QByteArray label(5000, 'K');
+        server->script = [label](const QString &command, const QByteArray &reply) {
+            return late(command == "SENS:CORR:COLL:CKIT:LAB?" ? label + '\n' : reply, 0);
+        };
+        QVERIFY(connectWindow());
+        QTableWidgetItem *kit = child<QTableWidget>(window.get(), "tableWidget_vna")->item(10, 1);
+        QVERIFY(kit->text().size() < 200);
+        QVERIFY(kit->text().endsWith(QChar(0x2026)));
+        QCOMPARE(kit->toolTip(), QString::fromLatin1(label));
+    }
+
 private:
     bool connectWindow()
     {
@@ -285,7 +443,7 @@ private:
 
     // Each block of the saved CSV holds the values of the term it is named after, and
     // every term read is there.
-    void expectEveryTermUnderItsName()
+    void expectEveryTermUnderItsName(const QStringList &expectedNames = AllNames)
     {
         const QByteArray csv = savedCsv();
         QVERIFY(!csv.isEmpty());
@@ -314,7 +472,7 @@ private:
             QCOMPARE(HostileServer::termOfTag(fields.at(3).toDouble()), AllNames.indexOf(name));
             ++pointsInBlock;
         }
-        QCOMPARE(names, AllNames);
+        QCOMPARE(names, expectedNames);
     }
 
     QTemporaryDir directory;

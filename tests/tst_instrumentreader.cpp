@@ -35,7 +35,7 @@ private slots:
               });
 
         QCOMPARE(reading.outcome.status, ReadOutcome::Status::Complete);
-        QCOMPARE(simulator->receivedCommands(), InfoQueries);
+        QCOMPARE(simulator->receivedCommands(), InfoQueries + QStringList { "*OPC?" });
         QCOMPARE(steps.size(), 7);
         QCOMPARE(steps.first(), QStringLiteral("1/7 *IDN?"));
         QCOMPARE(steps.last(), QStringLiteral("7/7 SENS:CORR:COLL:CKIT:LAB?"));
@@ -102,13 +102,13 @@ private slots:
 
         QTest::newRow("points, shown as read back")
             << int(VnaInfo::PointsRow) << "401" << QStringList() << ReadOutcome::Status::Complete
-            << "401" << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?" };
+            << "401" << QStringList { "SENS:SWE:POIN 401", "SENS:SWE:POIN?", "*OPC?" };
         QTest::newRow("start, shown as a frequency")
             << int(VnaInfo::StartRow) << "2e9" << QStringList() << ReadOutcome::Status::Complete
-            << "2GHz" << QStringList { "SENS:FREQ:STAR 2e9", "SENS:FREQ:STAR?" };
+            << "2GHz" << QStringList { "SENS:FREQ:STAR 2e9", "SENS:FREQ:STAR?", "*OPC?" };
         QTest::newRow("refused value reads back the old one")
             << int(VnaInfo::StopRow) << "3GHz" << QStringList() << ReadOutcome::Status::Complete
-            << "8.5GHz" << QStringList { "SENS:FREQ:STOP 3GHz", "SENS:FREQ:STOP?" };
+            << "8.5GHz" << QStringList { "SENS:FREQ:STOP 3GHz", "SENS:FREQ:STOP?", "*OPC?" };
         QTest::newRow("no read-back")
             << int(VnaInfo::BandwidthRow) << "1000" << QStringList { "SENS:BAND?" }
             << ReadOutcome::Status::NoAnswer << QString()

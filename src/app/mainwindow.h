@@ -105,6 +105,8 @@ private:
     void sendConsoleLine();
     void reportDroppedConnection(QueryResult::Status reason);
     void reportUnanswered(const ReadOutcome &outcome);
+    QString badReplyText(const ReadOutcome &outcome) const;
+    void reportLeftOut(const ErrorTermReading &read);
 
     // data/
     bool readVnaInfo(QString *unanswered);

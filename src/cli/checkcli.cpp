@@ -24,6 +24,9 @@ int runCheck(const CheckOptions &options, QTextStream &out, QTextStream &errors,
     }
     if (read.failure)
         return InstrumentSession::report(errors, read.failure);
+    // A verdict on the terms that could be used would pass over the one that could not.
+    if (const Failure failure = InstrumentSession::leftOut(read.reading); failure)
+        return InstrumentSession::report(errors, failure);
 
     CheckCommand::Reading checked;
     checked.identityReply = read.instrument.replies.value(0);

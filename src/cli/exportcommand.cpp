@@ -29,7 +29,7 @@ QString sizeText(const QString &path)
 
 QString calibrationKind(const ErrorTermReading &reading)
 {
-    switch (reading.terms.size()) {
+    switch (reading.terms.size() + reading.leftOut.size()) {
     case 3:
         return QStringLiteral("one-port");
     case 4:
@@ -103,10 +103,15 @@ int runExport(const ExportOptions &options, QTextStream &out, QTextStream &error
         << "Calibration: " << reading.calibrationState << " (" << calibrationKind(reading) << ")\n"
         << "Terms read:  " << reading.terms.size() << '\n'
         << "Points:      " << reading.points() << '\n';
+    for (int i = 0; i < reading.leftOut.size(); ++i)
+        out << (i == 0 ? "Left out:    " : "             ") << reading.leftOut.at(i).name << '\n';
     if (written.isEmpty())
         out << "Files:       none asked for\n";
     for (int i = 0; i < written.size(); ++i)
         out << (i == 0 ? "Files:       " : "             ") << sizeText(written.at(i)) << '\n';
     out.flush();
+    // The files hold the usable terms; a script still learns that some were not.
+    if (const Failure failure = InstrumentSession::leftOut(reading); failure)
+        return fail(failure);
     return ExitCode::Ok;
 }

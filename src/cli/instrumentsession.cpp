@@ -61,8 +61,20 @@ Failure readFailure(const ReadOutcome &outcome)
         return { ExitCode::NoCalibration,
                  QStringLiteral("no calibration is active on the instrument (CAL OFF)") };
     case ReadOutcome::Status::NoAnswer:
+        if (outcome.reason == QueryResult::Status::OutOfStep)
+            return { ExitCode::DataError,
+                     QStringLiteral("the replies got out of step with the queries at \"%1\"")
+                         .arg(outcome.query) };
         return { ExitCode::NoAnswer,
                  QStringLiteral("no answer to the query \"%1\"").arg(outcome.query) };
+    case ReadOutcome::Status::BadReply:
+        return { ExitCode::DataError,
+                 outcome.values == outcome.expectedValues
+                     ? QStringLiteral("the reply to \"%1\" did not parse").arg(outcome.query)
+                     : QStringLiteral("the reply to \"%1\" has %2 values where %3 belong")
+                           .arg(outcome.query)
+                           .arg(outcome.values)
+                           .arg(outcome.expectedValues) };
     case ReadOutcome::Status::ConnectionLost:
         break;
     }
@@ -153,6 +165,20 @@ TermsRead readTerms(const InstrumentAddress &address, int timeoutMs, Progress &p
         read.failure = { ExitCode::DataError,
                          QStringLiteral("the reply to \"%1\" did not parse").arg(unparsed) };
     return read;
+}
+
+Failure leftOut(const ErrorTermReading &reading)
+{
+    if (reading.leftOut.isEmpty())
+        return {};
+    QStringList terms;
+    for (const LeftOutTerm &term : reading.leftOut)
+        terms.append(QStringLiteral("%1 (value %2 is \"%3\", not a number)")
+                         .arg(term.name)
+                         .arg(term.valueNumber)
+                         .arg(term.value));
+    return { ExitCode::DataError,
+             QStringLiteral("terms left out: %1").arg(terms.join(QStringLiteral("; "))) };
 }
 
 int report(QTextStream &errors, const Failure &failure)

@@ -66,8 +66,13 @@ namespace InstrumentSession {
 std::optional<InstrumentAddress> address(const ConnectionOptions &options, Failure *failure);
 
 // Connects, reads the identity and the error terms, and disconnects. A reply that did not
-// parse is a failure too: nothing is made of a half-understood reading.
+// parse, or had not the shape of its query's reply, is a failure too: nothing is made of a
+// half-understood reading. Terms left out (see leftOut()) are for the caller to judge.
 TermsRead readTerms(const InstrumentAddress &address, int timeoutMs, Progress &progress);
+
+// The terms of a complete reading whose values were not all numbers, as a data error that
+// names them; none when every term could be used.
+Failure leftOut(const ErrorTermReading &reading);
 
 // Writes the failure's message to `errors` and returns its exit code.
 int report(QTextStream &errors, const Failure &failure);

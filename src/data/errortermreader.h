@@ -22,6 +22,16 @@ struct TermReading
     bool parsed = false;
 };
 
+// A term whose reply had the right shape but a value that is not a number: it is left out of
+// the reading, and the user is told which value.
+struct LeftOutTerm
+{
+    QString name;
+    // The first value that is not a number, counted from 1, and its text.
+    int valueNumber = 0;
+    QString value;
+};
+
 // Everything one reading of the error terms brought. The sweep is parsed once; every term
 // shares its frequency lists.
 struct ErrorTermReading
@@ -32,7 +42,9 @@ struct ErrorTermReading
     // The calibration as the instrument reports it ("F2 1-2"), and its whole reply.
     QString calibrationState;
     QString calibrationReply;
+    // The terms that can be used, in catalogue order, and those left out.
     QVector<TermReading> terms;
+    QVector<LeftOutTerm> leftOut;
     // When the last term came in.
     QDateTime takenAt;
 
@@ -42,7 +54,9 @@ struct ErrorTermReading
 };
 
 // Reads the error terms of the active calibration over a query channel: the sweep, the
-// calibration state, then each term the calibration provides, in catalogue order. Progress is
+// calibration state, then each term the calibration provides, in catalogue order. The queries
+// are one run of the channel: a reply out of step, or one of the wrong shape, fails the whole
+// reading; a term whose values are not numbers is left out and the rest kept. Progress is
 // told once the sweep is in (catalogue position -1) and after each term.
 namespace ErrorTermReader {
 

@@ -7,6 +7,8 @@
 #include "data/errorterm.h"
 #include "data/vnainfo.h"
 
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QSignalBlocker>
 
 namespace {
@@ -31,12 +33,17 @@ void MainWindow::acquireErrorTerms()
         *channel, &next, [this](const ReadProgress &progress) { showReadingProgress(progress); });
     switch (outcome.status) {
     case ReadOutcome::Status::Complete:
-        applyAcquisition(next);
+        // With no term left to show, the previous reading is worth more than an empty one.
+        if (!next.terms.isEmpty())
+            applyAcquisition(next);
+        if (!next.leftOut.isEmpty())
+            reportLeftOut(next);
         break;
     case ReadOutcome::Status::NoCalibration:
         showNoCalibration(next);
         break;
     case ReadOutcome::Status::NoAnswer:
+    case ReadOutcome::Status::BadReply:
         reportUnanswered(outcome);
         break;
     case ReadOutcome::Status::ConnectionLost:
@@ -100,4 +107,23 @@ void MainWindow::applyAcquisition(const ErrorTermReading &complete)
     updateHealth();
     switchPage(1);
     selectGraphPage(0);
+}
+
+// One warning at the end of a reading for all the terms that could not be used.
+void MainWindow::reportLeftOut(const ErrorTermReading &read)
+{
+    QStringList lines;
+    for (const LeftOutTerm &term : read.leftOut)
+        lines.append(tr("%1: value %2 is \"%3\", not a number")
+                         .arg(term.name)
+                         .arg(term.valueNumber)
+                         .arg(term.value));
+    const QString intro = read.terms.isEmpty()
+        ? tr("No term of this reading could be used; the previous reading is still shown.")
+        : tr("These terms could not be used and were left out; the others are shown and saved.");
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("%1\n\n%2").arg(intro, lines.join(QLatin1Char('\n'))),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

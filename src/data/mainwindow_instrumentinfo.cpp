@@ -8,14 +8,39 @@
 #include "data/instrumentreader.h"
 #include "data/vnainfo.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QSignalBlocker>
+#include <QTcpSocket>
 
 namespace {
 // The value a cell showed last time the instrument confirmed it, to go back to when an edit
 // cannot be confirmed.
 constexpr int ConfirmedValueRole = Qt::UserRole;
 constexpr int ValueColumn = 1;
+// A value longer than this is shown shortened, in full (up to MaxToolTipChars) in its tooltip:
+// a cell or a tooltip of megabytes would stall every repaint.
+constexpr int MaxCellChars = 60;
+constexpr int MaxToolTipChars = 10000;
+
+QString shortened(const QString &text, int limit)
+{
+    return text.size() <= limit ? text : text.left(limit - 1) + QChar(0x2026);
+}
+
+QString editHint()
+{
+    return QCoreApplication::translate("MainWindow",
+                                       "Double-click to change this setting on the instrument; "
+                                       "the cell then shows the value the instrument reads back.");
+}
+
+// Shows a value in its cell; `hint` is the cell's tooltip when the value fits.
+void showValue(QTableWidgetItem *cell, const QString &text, const QString &hint)
+{
+    cell->setText(shortened(text, MaxCellChars));
+    cell->setToolTip(text.size() > MaxCellChars ? shortened(text, MaxToolTipChars) : hint);
+}
 constexpr int ColumnWidth = 300;
 } // namespace
 
@@ -26,6 +51,14 @@ bool MainWindow::readVnaInfo(QString *unanswered)
     const InstrumentReading info = InstrumentReader::readInfo(*channel, vnaInfo.get());
     if (info.outcome.status == ReadOutcome::Status::ConnectionLost)
         return false;
+    if (info.outcome.reason == QueryResult::Status::OutOfStep) {
+        // No row can be trusted; only a new connection starts in step.
+        socket->abort();
+        showCritical(tr("The instrument's replies got out of step with the queries while its "
+                        "information was read, so the connection was closed.\n\nPlease "
+                        "connect again."));
+        return false;
+    }
     identity = info.identity;
     if (info.outcome.status == ReadOutcome::Status::NoAnswer)
         *unanswered = info.outcome.query;
@@ -51,13 +84,14 @@ void MainWindow::fillVnaTable()
     for (int row = 0; row < VnaInfo::RowCount; ++row) {
         auto *name = new QTableWidgetItem(names.at(row));
         name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        auto *value = new QTableWidgetItem(values.at(row));
+        auto *value = new QTableWidgetItem;
         value->setData(ConfirmedValueRole, values.at(row));
         if (VnaInfo::isEditableRow(row))
-            value->setToolTip(tr("Double-click to change this setting on the instrument; the "
-                                 "cell then shows the value the instrument reads back."));
-        else
+            showValue(value, values.at(row), editHint());
+        else {
+            showValue(value, values.at(row), QString());
             value->setFlags(value->flags() & ~Qt::ItemIsEditable);
+        }
         table->setItem(row, 0, name);
         table->setItem(row, ValueColumn, value);
     }
@@ -89,6 +123,9 @@ void MainWindow::on_tableWidget_vna_itemChanged(QTableWidgetItem *item)
         = InstrumentReader::applySetting(*channel, *vnaInfo, row, item->text());
     setOperationRunning(false);
     showEditedValue(row, setting);
+    const QueryResult::Status reason = setting.outcome.reason;
+    if (reason == QueryResult::Status::Refused || reason == QueryResult::Status::OutOfStep)
+        reportUnanswered(setting.outcome);
 }
 
 // The table may have been refilled during the wait, so the cell is looked up again. Without a
@@ -101,6 +138,6 @@ void MainWindow::showEditedValue(int row, const SettingReading &setting)
     const QString text
         = setting.outcome.isComplete() ? setting.text : cell->data(ConfirmedValueRole).toString();
     const QSignalBlocker blocker(ui->tableWidget_vna);
-    cell->setText(text);
+    showValue(cell, text, editHint());
     cell->setData(ConfirmedValueRole, text);
 }

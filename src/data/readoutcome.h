@@ -17,12 +17,18 @@ struct ReadOutcome
         NoAnswer, // `query` got no answer: silence, a reply too slow, replies out of step
         // The connection went, was not there, or the channel closed it, before the end.
         ConnectionLost,
+        // The reply to `query` had not the shape the query asks for (`values` comma-separated
+        // fields where `expectedValues` belong; equal counts: a value that is not a number in
+        // a reply nothing can do without). It is another query's, or not a reply at all.
+        BadReply,
     };
 
     Status status = Status::Complete;
     // The query that got no answer, and how its exchange ended.
     QString query;
     QueryResult::Status reason = QueryResult::Status::Reply;
+    int values = 0;
+    int expectedValues = 0;
 
     bool isComplete() const { return status == Status::Complete; }
     static ReadOutcome noAnswer(const QString &query, QueryResult::Status reason)
@@ -30,6 +36,10 @@ struct ReadOutcome
         return { Status::NoAnswer, query, reason };
     }
     static ReadOutcome connectionLost() { return { Status::ConnectionLost, {}, {} }; }
+    static ReadOutcome badReply(const QString &query, int values, int expectedValues)
+    {
+        return { Status::BadReply, query, QueryResult::Status::OutOfStep, values, expectedValues };
+    }
 };
 
 // Where a reading has got to, told after each step.

@@ -135,6 +135,16 @@ bool MainWindow::finishSave(const QString &fileName, const SaveResult &result)
     }
     const QString saved = tr("Saved %1").arg(QDir::toNativeSeparators(fileName));
     appendLog(LogFormat::coloured(QStringLiteral("Light Green"), saved));
-    showNotice(saved);
+    QString notice = saved;
+    if (!reading.leftOut.isEmpty()) {
+        // The file holds the usable terms only; say which are not in it.
+        QStringList names;
+        for (const LeftOutTerm &term : qAsConst(reading.leftOut))
+            names.append(term.name);
+        const QString leftOut = tr("Terms left out: %1").arg(names.join(QStringLiteral(", ")));
+        appendLog(LogFormat::coloured(QStringLiteral("Orange"), leftOut));
+        notice += QStringLiteral(" \u2014 ") + leftOut;
+    }
+    showNotice(notice);
     return true;
 }

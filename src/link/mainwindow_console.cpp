@@ -53,9 +53,12 @@ void MainWindow::reportUnanswered(const ReadOutcome &outcome)
                          .arg(query));
         break;
     case QueryResult::Status::OutOfStep:
-        showCritical(tr("The instrument sent a line that no query asked for, so its replies "
-                        "could not be matched to the queries.\n\nNothing was changed; please "
-                        "try again."));
+        if (outcome.status == ReadOutcome::Status::BadReply)
+            showCritical(badReplyText(outcome));
+        else
+            showCritical(tr("The instrument's replies got out of step with the queries: a line "
+                            "came that no query asked for.\n\nNothing of this reading was "
+                            "used; please try again."));
         break;
     case QueryResult::Status::Refused:
         showCritical(tr("The command \"%1\" spans several lines; a command must be a single "
@@ -65,6 +68,20 @@ void MainWindow::reportUnanswered(const ReadOutcome &outcome)
     default:
         break;
     }
+}
+
+// A reply of the wrong shape is another query's, or no reply at all.
+QString MainWindow::badReplyText(const ReadOutcome &outcome) const
+{
+    const QString cause = outcome.values == outcome.expectedValues
+        ? tr("it holds a value that is not a number")
+        : tr("it has %1 values where %2 were expected")
+              .arg(outcome.values)
+              .arg(outcome.expectedValues);
+    return tr("The reply to the query \"%1\" is not what was asked for: %2. The instrument's "
+              "replies may be out of step with the queries.\n\nNothing of this reading was "
+              "used; please try again.")
+        .arg(outcome.query, cause);
 }
 
 void MainWindow::reportDroppedConnection(QueryResult::Status reason)

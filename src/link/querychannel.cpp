@@ -242,6 +242,12 @@ void QueryChannel::handleLine(const QByteArray &line)
         slip();
 }
 
+void QueryChannel::markOutOfStep()
+{
+    if (isConnected())
+        slip();
+}
+
 void QueryChannel::slip()
 {
     ++slips;

@@ -106,6 +106,9 @@ public:
     bool isConnected() const;
     bool isIdle() const;
     bool isInStep() const { return !outOfStep; }
+    // A caller that found a reply not to be its query's says so: the stream is brought back
+    // in step before anything else is sent.
+    void markOutOfStep();
     // How many lines so far arrived that no query was waiting for.
     quint64 slipCount() const { return slips; }
     int timeoutMs() const { return replyTimeoutMs; }
