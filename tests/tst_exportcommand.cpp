@@ -187,6 +187,41 @@ private slots:
             QRegularExpression("! Read: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\n")));
     }
 
+    // A term whose values are not all numbers is left out: the files hold the other terms, the
+    // summary and the last line of standard error name it, and the exit status tells a script.
+    void leftOutTermIsNamedAndTheOthersWritten()
+    {
+        const quint16 port
+            = startSimulator({ "--cal", "F2", "--bad-field-in", TestData::TermQuery + "ES,2,2" });
+        QVERIFY(port);
+
+        const Run run = runExport({ "--host", "127.0.0.1", "--port", QString::number(port), "--csv",
+                                    path("terms.csv"), "--pdf", path("terms.pdf"), "--touchstone",
+                                    path("ts") });
+
+        QCOMPARE(run.exitCode, 65);
+        const QStringList errors = run.errors.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!errors.isEmpty());
+        QVERIFY2(errors.last().startsWith("error-terms: terms left out of the files: Source Match "
+                                          "Port 2 (value "),
+                 qPrintable(run.errors));
+        QVERIFY2(errors.last().endsWith("is \"ERR\", not a number)"), qPrintable(run.errors));
+        QVERIFY2(run.out.contains("Calibration: F2 (full two-port)\nTerms read:  11\n"),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains("Left out:    Source Match Port 2\n"), qPrintable(run.out));
+        QStringList files = FullNames;
+        files.removeOne("04-source-match-port-2.s1p");
+        QCOMPARE(QDir(path("ts")).entryList(QDir::Files, QDir::Name), files);
+        QFile csv(path("terms.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray text = csv.readAll();
+        for (const QString &name : TestData::AllNames)
+            QCOMPARE(text.contains(name.toUtf8()), name != "Source Match Port 2");
+        QFile pdf(path("terms.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
     void failuresExitWithTheirCode_data()
     {
         QTest::addColumn<QStringList>("simulator");

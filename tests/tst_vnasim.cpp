@@ -117,6 +117,7 @@ private slots:
     void nulHidesJunk();
     void badField_data();
     void badField();
+    void badFieldInOnlyThatReply();
     void noReplySkipsOnlyThatCommand();
     void closeAfterCommands();
     void setConfigSwitchesFaults();
@@ -559,6 +560,22 @@ void TstVnaSim::badField()
     QCOMPARE(client.query("SENS:FREQ:STAR?"), QByteArray("100000000\n"));
 }
 
+void TstVnaSim::badFieldInOnlyThatReply()
+{
+    SimConfig config;
+    config.badFieldIn = QStringList { QString::fromLatin1(termPrefix + "ES,2,2") };
+    m_server->setConfig(config);
+    Client client(port());
+
+    bool allParsed = false;
+    QCOMPARE(parseNumbers(client.query(termPrefix + "ES,2,2"), &allParsed).size(), 2 * 201);
+    QVERIFY(!allParsed);
+    for (const QByteArray &query : { QByteArray("SENS1:FREQ:DATA?"), termPrefix + "ES,1,1" }) {
+        parseNumbers(client.query(query), &allParsed);
+        QVERIFY2(allParsed, query.constData());
+    }
+}
+
 void TstVnaSim::noReplySkipsOnlyThatCommand()
 {
     SimConfig config;
@@ -633,6 +650,7 @@ void TstVnaSim::optionsFillConfig()
                                     "--chunk-gap=7",
                                     "--nul",
                                     "--bad-field",
+                                    "--bad-field-in=SENS1:FREQ:DATA?",
                                     "--no-reply=*IDN?",
                                     "--no-reply=*OPC?",
                                     "--close-after=9" };
@@ -661,6 +679,7 @@ void TstVnaSim::optionsFillConfig()
     QCOMPARE(config.chunkGapMs, 7);
     QVERIFY(config.nul);
     QVERIFY(config.badField);
+    QCOMPARE(config.badFieldIn, QStringList({ "SENS1:FREQ:DATA?" }));
     QCOMPARE(config.noReply, QStringList({ "*IDN?", "*OPC?" }));
     QCOMPARE(config.closeAfter, 9);
 }

@@ -49,6 +49,8 @@ struct SimConfig
     bool nul = false;
     // One field in the middle of each numeric list replaced by text that is not a number.
     bool badField = false;
+    // The same for the replies to these commands only (exact text).
+    QStringList badFieldIn;
     // Commands that are never answered (exact text).
     QStringList noReply;
     // A connection is closed when this many commands came from it, the last one neither carried

@@ -28,6 +28,7 @@ const QString chunk = QStringLiteral("chunk");
 const QString chunkGap = QStringLiteral("chunk-gap");
 const QString nul = QStringLiteral("nul");
 const QString badField = QStringLiteral("bad-field");
+const QString badFieldIn = QStringLiteral("bad-field-in");
 const QString noReply = QStringLiteral("no-reply");
 const QString closeAfter = QStringLiteral("close-after");
 
@@ -125,6 +126,9 @@ void addTo(QCommandLineParser &parser)
         { nul, QStringLiteral("End the first piece of each reply with a zero byte and junk.") },
         { badField,
           QStringLiteral("Replace a field in the middle of each number list with \"ERR\".") },
+        { badFieldIn,
+          QStringLiteral("The same for the reply to this exact command only (repeatable)."),
+          QStringLiteral("CMD") },
         { noReply, QStringLiteral("Never answer this exact command (repeatable)."),
           QStringLiteral("CMD") },
         { closeAfter,
@@ -195,6 +199,7 @@ bool read(const QCommandLineParser &parser, SimConfig *config, QString *error)
 
     config->nul = config->nul || parser.isSet(nul);
     config->badField = config->badField || parser.isSet(badField);
+    config->badFieldIn += parser.values(badFieldIn);
     config->noReply += parser.values(noReply);
     return true;
 }

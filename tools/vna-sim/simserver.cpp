@@ -48,7 +48,8 @@ void SimServer::handleCommand(ClientSession *session, const QString &command)
     if (reply.text.isEmpty() || m_config.noReply.contains(command))
         return;
 
+    const bool spoil = m_config.badField || m_config.badFieldIn.contains(command);
     const QByteArray text
-        = m_config.badField && reply.numericList ? Faults::withBadField(reply.text) : reply.text;
+        = spoil && reply.numericList ? Faults::withBadField(reply.text) : reply.text;
     session->queueReply(Faults::chunks(text, m_config), m_config.latencyMs, m_config.chunkGapMs);
 }
