@@ -144,6 +144,9 @@ private slots:
         QTest::newRow("a reply that does not parse")
             << QStringList { "--bad-field" } << local << 65 << QStringList()
             << "the reply to \"SENS1:FREQ:DATA?\" did not parse";
+        QTest::newRow("a term whose values are not all numbers")
+            << QStringList { "--bad-field-in", TestData::TermQuery + "ES,2,2" } << local << 65
+            << QStringList() << "terms left out: Source Match Port 2 (value ";
         QTest::newRow("a query without answer")
             << QStringList { "--no-reply", "SENS1:FREQ:DATA?" }
             << local + QStringList { "--timeout", "0.5" } << 75 << QStringList()

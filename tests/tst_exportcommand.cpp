@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(run.exitCode, 65);
         const QStringList errors = run.errors.split('\n', Qt::SkipEmptyParts);
         QVERIFY(!errors.isEmpty());
-        QVERIFY2(errors.last().startsWith("error-terms: terms left out of the files: Source Match "
+        QVERIFY2(errors.last().startsWith("error-terms: terms left out: Source Match "
                                           "Port 2 (value "),
                  qPrintable(run.errors));
         QVERIFY2(errors.last().endsWith("is \"ERR\", not a number)"), qPrintable(run.errors));

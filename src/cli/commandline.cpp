@@ -55,7 +55,8 @@ Exit status:
       check: the calibration passes
    1  check: a term fails its limits, is not measured or holds a value that is not finite
   64  the command line is wrong, or check refused the profile or the reference
-  65  a reply did not parse as the numbers it should be
+  65  a reply did not parse as the numbers it should be, or a term was left out
+      (export writes the other terms; check gives no verdict)
   68  the host was not found
   69  no connection: refused, timed out, or lost during the reading
   73  an output file or folder could not be created
