@@ -247,22 +247,31 @@ private slots:
 
     // One line too many, or a stray line before a reply, anywhere in a reading: the reading
     // stops with a message and nothing of it is applied; the previous reading stays and Error
-    // Terms is offered again. The next reading is in step.
+    // Terms is offered again. The next reading is in step. The extra line comes as its own
+    // chunk; where the later replies come later still, each its own chunk, the extra line is
+    // the very line the next query takes, so that only the run's closing check can find it.
     void extraOrStrayLineFailsTheReading_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("laterReplyDelayMs");
         QTest::newRow("duplicate after a term")
-            << TermQuery + "ES,1,1" << QByteArray() << QByteArray("dup");
+            << TermQuery + "ES,1,1" << QByteArray() << QByteArray("dup") << 0;
+        QTest::newRow("duplicate taken for the next term")
+            << TermQuery + "ES,1,1" << QByteArray() << QByteArray("dup") << 30;
         QTest::newRow("stray line before a term")
-            << TermQuery + "EL,2,1" << QByteArray("0.5,0.5\n") << QByteArray();
+            << TermQuery + "EL,2,1" << QByteArray("0.5,0.5\n") << QByteArray() << 0;
+        QTest::newRow("stray term of the right shape before a term")
+            << TermQuery + "EL,2,1" << QByteArray("term") << QByteArray() << 30;
         QTest::newRow("stray line before the calibration")
-            << QString("SENS:CORR:INF? 1,1") << QByteArray("CAL OFF\n") << QByteArray();
+            << QString("SENS:CORR:INF? 1,1") << QByteArray("CAL OFF\n") << QByteArray() << 0;
         QTest::newRow("duplicate after the last term")
-            << TermQuery + "EX,1,2" << QByteArray() << QByteArray("dup");
+            << TermQuery + "EX,1,2" << QByteArray() << QByteArray("dup") << 0;
         QTest::newRow("stray line before the stop frequency")
-            << QString("SENS:FREQ:STOP?") << QByteArray("1e9\n") << QByteArray();
+            << QString("SENS:FREQ:STOP?") << QByteArray("1e9\n") << QByteArray() << 0;
+        QTest::newRow("stray frequency taken for the stop frequency")
+            << QString("SENS:FREQ:STOP?") << QByteArray("1e9\n") << QByteArray() << 30;
     }
 
     void extraOrStrayLineFailsTheReading()
@@ -270,13 +279,22 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
+        QFETCH(int, laterReplyDelayMs);
+        if (before == "term") {
+            // Another term's values, tagged as Reverse Isolation's, in the shape of any term.
+            before.clear();
+            for (int point = 0; point < HostileServer::Points; ++point)
+                before += QByteArray::number(HostileServer::tag(11), 'g', 17) + ",0,";
+            before.chop(1);
+            before += '\n';
+        }
         QVERIFY(connectWindow());
         readTerms();
         const QByteArray previous = savedCsv();
         bool once = true;
         server->script = [&](const QString &received, const QByteArray &reply) {
             if (received != command || !once)
-                return late(reply, 0);
+                return late(reply, once ? 0 : laterReplyDelayMs);
             once = false;
             // The extra line comes a little after the reply, as its own chunk.
             return QList<Piece> { { 0, before, 0 },
