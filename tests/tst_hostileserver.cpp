@@ -101,6 +101,39 @@ private slots:
                  qPrintable(boxes->texts.first()));
     }
 
+    // One line too many while the information is read, taken by the next query: no row can be
+    // trusted, so none is shown; the connection is closed with a message to connect again, and
+    // a new connection reads every row in its place.
+    void extraInformationLineClosesTheConnection()
+    {
+        QVERIFY(connectWindow());
+        const QStringList clean = tableValues();
+        disconnectWindow();
+        bool once = true;
+        server->script = [&once](const QString &command, const QByteArray &reply) {
+            if (command != "SENS:FREQ:STAR?" || !once)
+                return late(reply, once ? 0 : 30);
+            once = false;
+            return QList<Piece> { { 0, reply, 0 }, { 20, reply, 0 } };
+        };
+
+        QTest::mouseClick(child<QPushButton>(window.get(), "pushButton_Connect"), Qt::LeftButton);
+
+        QTRY_COMPARE(boxes->texts.size(), 1);
+        QVERIFY2(boxes->texts.first().contains("out of step")
+                     && boxes->texts.first().contains("connect again"),
+                 qPrintable(boxes->texts.first()));
+        QTRY_VERIFY(!server->client || server->client->state() != QAbstractSocket::ConnectedState);
+        QVERIFY(!child<QPushButton>(window.get(), "pushButton_Error_Terms")->isEnabled());
+        // The table still shows what the last connection in step read, no shifted value.
+        QCOMPARE(tableValues(), clean);
+
+        server->script = {};
+        QVERIFY(connectWindow());
+        QCOMPARE(tableValues(), clean);
+        QCOMPARE(boxes->texts.size(), 1);
+    }
+
     // A term answered after its query gave up ends that reading with a message; the next
     // reading, started at once, still puts every term's data under its own name.
     void lateTermReplyNeverShiftsTheTerms()
