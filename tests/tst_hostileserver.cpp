@@ -375,7 +375,8 @@ private slots:
         readTerms();
 
         QCOMPARE(boxes->texts.size(), 1);
-        QVERIFY2(boxes->texts.first().contains("Source Match Port 2"),
+        QVERIFY2(boxes->texts.first().contains("Source Match Port 2: value 6 is \""
+                                               + QString::fromLatin1(value) + "\", not a number"),
                  qPrintable(boxes->texts.first()));
         QStringList usable = AllNames;
         usable.removeOne(QStringLiteral("Source Match Port 2"));
@@ -386,6 +387,32 @@ private slots:
         QVERIFY(window->writePdf(pdf));
         QCOMPARE(log->toPlainText().count("left out: Source Match Port 2"), 2);
         QCOMPARE(boxes->texts.size(), 1);
+    }
+
+    // With no term usable there is nothing better to show than the previous reading: it stays,
+    // and the one warning says so and names every term.
+    void noUsableTermKeepsThePreviousReading()
+    {
+        QVERIFY(connectWindow());
+        readTerms();
+        const QByteArray previous = savedCsv();
+        server->script = [](const QString &command, const QByteArray &reply) {
+            if (!command.startsWith(TermQuery))
+                return late(reply, 0);
+            QList<QByteArray> fields = reply.trimmed().split(',');
+            fields[5] = "1e400";
+            return late(fields.join(',') + '\n', 0);
+        };
+
+        readTerms();
+
+        QCOMPARE(boxes->texts.size(), 1);
+        QVERIFY2(boxes->texts.first().contains("No term of this reading could be used"),
+                 qPrintable(boxes->texts.first()));
+        for (const QString &name : AllNames)
+            QVERIFY2(boxes->texts.first().contains(name + ": value 6"), qPrintable(name));
+        QCOMPARE(savedCsv(), previous);
+        QVERIFY(child<QPushButton>(window.get(), "pushButton_Error_Terms")->isEnabled());
     }
 
     // A reply that is not what the reading asked for (not two values for each frequency, a
