@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "hostileserver.h"
 #include "link/querychannel.h"
+#include "testdata.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -23,19 +24,8 @@
 
 namespace {
 
-const QStringList AllNames { "Directivity Port 1",
-                             "Directivity Port 2",
-                             "Source Match Port 1",
-                             "Source Match Port 2",
-                             "Load Match Port 1",
-                             "Load Match Port 2",
-                             "Reflection Tracking Port 1",
-                             "Reflection Tracking Port 2",
-                             "Forward Transmission Tracking",
-                             "Reverse Transmission Tracking",
-                             "Forward Isolation",
-                             "Reverse Isolation" };
-const QString TermQuery = QStringLiteral("SENS1:CORR:COEF:DATA? ");
+using namespace TestData;
+
 constexpr int TimeoutMs = 500;
 
 using Piece = HostileServer::Piece;
