@@ -5,6 +5,7 @@
 // would, and record what the program writes to its debug output.
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,6 +33,40 @@ inline double contrastRatio(const QColor &a, const QColor &b)
     return std::max(first, second) / std::min(first, second);
 }
 
+// Set on a dialog by the helper that answers it.
+inline constexpr char AnsweredByTest[] = "answeredByTest";
+
+// A modal dialog that no test answers would wait for a click until the run is killed by its
+// time-out. The guard closes it at once and fails the test that opened it, naming the dialog.
+// It is installed before any test starts, so the answering helpers, installed later, see each
+// dialog first.
+class UnansweredDialogGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (!dialog || event->type() != QEvent::Show || !dialog->isModal()
+            || dialog->property(AnsweredByTest).toBool())
+            return false;
+        const auto *box = qobject_cast<QMessageBox *>(dialog);
+        const QString what = QStringLiteral("%1 \"%2\" opened with no test to answer it")
+                                 .arg(QLatin1String(dialog->metaObject()->className()),
+                                      box ? box->text() : dialog->windowTitle());
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+};
+inline void installUnansweredDialogGuard()
+{
+    qApp->installEventFilter(new UnansweredDialogGuard(qApp));
+}
+Q_COREAPP_STARTUP_FUNCTION(installUnansweredDialogGuard)
+
 // Closes every message box as soon as it opens, with OK, and keeps its title and text.
 class MessageBoxCatcher : public QObject
 {
@@ -49,6 +84,7 @@ protected:
     {
         auto *box = qobject_cast<QMessageBox *>(watched);
         if (box && event->type() == QEvent::Show) {
+            box->setProperty(AnsweredByTest, true);
             texts.append(box->text());
             titles.append(box->windowTitle());
             formats.append(box->textFormat());
@@ -83,6 +119,7 @@ protected:
     {
         auto *dialog = qobject_cast<QFileDialog *>(watched);
         if (dialog && event->type() == QEvent::Show) {
+            dialog->setProperty(AnsweredByTest, true);
             ++asked;
             folders.append(dialog->directory().absolutePath());
             proposedNames.append(QFileInfo(dialog->selectedFiles().value(0)).fileName());

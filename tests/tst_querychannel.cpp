@@ -414,7 +414,10 @@ private slots:
 
     void largestReplyPasses()
     {
-        // Right at the limit: the line feed is the one byte more.
+        // Right at the limit: the line feed is the one byte more. Making eight megabytes may
+        // take the server longer than the short time-out of the other tests on a busy machine,
+        // and this test is about size, not time.
+        channel->setTimeoutMs(10000);
         server->answer = [this](const QByteArray &) {
             server->client->write(QByteArray(QueryChannel::MaxReplyBytes, '5') + '\n');
         };
