@@ -8,11 +8,14 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 Q_DECLARE_METATYPE(Verdict)
 Q_DECLARE_METATYPE(TermSeries)
+Q_DECLARE_METATYPE(QVector<std::complex<double>>)
 
 namespace {
 
@@ -64,6 +67,57 @@ QVector<std::complex<double>> noiseFloor(int points)
     for (int i = 0; i < points; ++i) {
         const double db = -100 + 6 * uniform();
         values.append(std::polar(std::pow(10.0, db / 20), Pi * uniform()));
+    }
+    return values;
+}
+
+// The jump rule as its description states it, neighbourhood sorted at every step: what the
+// program's faster search must agree with.
+QVector<int> jumpsByTheRule(const QVector<std::complex<double>> &values)
+{
+    QVector<int> found;
+    if (values.size() < TermCheck::JumpMinimumPoints)
+        return found;
+    const auto stepAt = [&values](int i) { return std::abs(values.at(i + 1) - values.at(i)); };
+    const int steps = values.size() - 1;
+    for (int i = 0; i < steps; ++i) {
+        const double step = stepAt(i);
+        if (!std::isfinite(step)
+            || step <= TermCheck::JumpFloorShare
+                    * std::max(std::abs(values.at(i)), std::abs(values.at(i + 1))))
+            continue;
+        std::vector<double> others;
+        for (int k = std::max(0, i - TermCheck::JumpWindow);
+             k <= std::min(steps - 1, i + TermCheck::JumpWindow); ++k) {
+            if (k != i && std::isfinite(stepAt(k)))
+                others.push_back(stepAt(k));
+        }
+        if (int(others.size()) < TermCheck::JumpMinimumPoints - 2)
+            continue;
+        std::sort(others.begin(), others.end());
+        const size_t half = others.size() / 2;
+        const double median
+            = others.size() % 2 ? others[half] : (others[half - 1] + others[half]) / 2;
+        if (step > TermCheck::JumpFactor * median)
+            found.append(i);
+    }
+    return found;
+}
+
+// Noise with a spike every few points whose size runs from a little under to well over the
+// jump factor, and, if asked, stretches of equal values and non-finite points among them.
+QVector<std::complex<double>> spiky(int points, bool flatAndNonFinite)
+{
+    QVector<std::complex<double>> values = noiseFloor(points);
+    for (int i = 7; i < points; i += 13)
+        values[i] *= 2 + (i / 13) % 40;
+    if (flatAndNonFinite) {
+        for (int i = 100; i < points; i += 500) {
+            for (int k = i; k < std::min(points, i + 30); ++k)
+                values[k] = values.at(i);
+            values[std::min(points - 1, i + 40)] = { NaN, 0 };
+            values[std::min(points - 1, i + 60)] = { Inf, 0 };
+        }
     }
     return values;
 }
@@ -247,6 +301,26 @@ private slots:
     {
         const auto values = withStep(smooth(201, 0.01), 120, { 0.02, 0.01 });
         QCOMPARE(TermCheck::jumps(values), QVector<int> { 119 });
+    }
+
+    void jumpsFollowTheRule_data()
+    {
+        QTest::addColumn<QVector<std::complex<double>>>("values");
+        QTest::newRow("noise floor") << noiseFloor(20001);
+        QTest::newRow("noise with spikes") << spiky(20001, false);
+        QTest::newRow("spikes, flat stretches, non-finite points") << spiky(20001, true);
+        QTest::newRow("smooth with steps")
+            << withStep(withStep(smooth(2001, 0.01), 500, { 0.05, 0 }), 1500, { 0, 0.002 });
+        QTest::newRow("flat with small steps") << withStep(
+            withStep(QVector<std::complex<double>>(300, { 0.9, 0.1 }), 100, { 1e-4, 0 }), 200,
+            { 0.05, 0 });
+    }
+
+    void jumpsFollowTheRule()
+    {
+        QFETCH(QVector<std::complex<double>>, values);
+        const QVector<int> expected = jumpsByTheRule(values);
+        QCOMPARE(TermCheck::jumps(values), expected);
     }
 
     // The rule must stay quiet on real calibrations, however ragged their terms are (the

@@ -91,14 +91,26 @@ namespace Health {
 HealthReport check(const QVector<TermSeries> &terms, const std::optional<LimitProfile> &profile,
                    const std::optional<QVector<TermSeries>> &reference)
 {
+    return check(
+        int(terms.size()), [&terms](int index) { return terms.at(index); }, profile, reference);
+}
+
+HealthReport check(int count, const std::function<TermSeries(int)> &termAt,
+                   const std::optional<LimitProfile> &profile,
+                   const std::optional<QVector<TermSeries>> &reference)
+{
     HealthReport report;
     report.hasProfile = profile.has_value();
     if (profile)
         report.profileName = profile->name;
     report.hasReference = reference.has_value();
-    report.points = terms.isEmpty() ? 0 : terms.first().frequenciesHz.size();
     const LimitProfile limits = profile.value_or(LimitProfile());
-    for (const TermSeries &term : terms) {
+    QStringList names;
+    for (int index = 0; index < count; ++index) {
+        const TermSeries term = termAt(index);
+        if (index == 0)
+            report.points = term.frequenciesHz.size();
+        names.append(term.name);
         TermReport result;
         result.name = term.name;
         result.verdict = TermCheck::judge(term, limits);
@@ -117,7 +129,7 @@ HealthReport check(const QVector<TermSeries> &terms, const std::optional<LimitPr
     }
     if (reference) {
         for (const TermSeries &before : *reference) {
-            if (!findByName(terms, before.name))
+            if (!names.contains(before.name))
                 report.onlyInReference.append(before.name);
         }
     }

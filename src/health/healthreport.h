@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 // Everything the checks found about one acquired term.
@@ -41,6 +42,11 @@ namespace Health {
 // Judges every term against the profile (without one, every term is unchecked), looks for
 // anomalies and, with a reference, measures the change since it.
 HealthReport check(const QVector<TermSeries> &terms, const std::optional<LimitProfile> &profile,
+                   const std::optional<QVector<TermSeries>> &reference);
+// The same with the terms made one at a time by `termAt` (0 to count - 1), so that a long
+// reading is checked in the memory of one of its terms, not of all of them at once.
+HealthReport check(int count, const std::function<TermSeries(int)> &termAt,
+                   const std::optional<LimitProfile> &profile,
                    const std::optional<QVector<TermSeries>> &reference);
 
 // The report as JSON: numbers with the digits that read back as the same double, null where a

@@ -142,10 +142,13 @@ void MainWindow::updateHealth()
         healthPanel->clearReport();
         return;
     }
-    QVector<TermSeries> terms;
-    for (const auto &term : graphs)
-        terms.append(TermSeries::fromTermData(term->title(), term->data()));
-    healthReport = Health::check(terms, healthPanel->profile(), healthPanel->reference());
+    // One term at a time: a reading of 100,001 points would otherwise take another 30 MB.
+    healthReport = Health::check(
+        int(graphs.size()),
+        [this](int index) {
+            return TermSeries::fromTermData(graphs[index]->title(), graphs[index]->data());
+        },
+        healthPanel->profile(), healthPanel->reference());
     const QStringList info = vnaInfo->values();
     healthReport.instrument
         = QStringList { info.at(VnaInfo::TypeRow), info.at(VnaInfo::ModelRow),

@@ -188,19 +188,32 @@ QVector<int> jumps(const QVector<std::complex<double>> &values)
         const double step = steps.at(i);
         if (!std::isfinite(step))
             continue;
+        const int first = std::max(0, i - JumpWindow);
+        const int last = std::min(int(steps.size()) - 1, i + JumpWindow);
+        // The median is at least the lower middle neighbour: a step that is not more than
+        // JumpFactor times half of its neighbours is no jump. Most steps of a noisy term end
+        // here, without sorting their neighbourhood.
+        int finite = 0;
+        int smaller = 0;
+        for (int k = first; k <= last; ++k) {
+            const double other = steps.at(k);
+            if (k == i || !std::isfinite(other))
+                continue;
+            ++finite;
+            if (JumpFactor * other < step)
+                ++smaller;
+        }
+        if (finite < JumpMinimumPoints - 2 || smaller < finite / 2)
+            continue;
         const double floor
             = JumpFloorShare * std::max(std::abs(values.at(i)), std::abs(values.at(i + 1)));
         if (step <= floor)
             continue;
         neighbours.clear();
-        const int first = std::max(0, i - JumpWindow);
-        const int last = std::min(int(steps.size()) - 1, i + JumpWindow);
         for (int k = first; k <= last; ++k) {
             if (k != i && std::isfinite(steps.at(k)))
                 neighbours.append(steps.at(k));
         }
-        if (neighbours.size() < JumpMinimumPoints - 2)
-            continue;
         if (step > JumpFactor * median(neighbours))
             found.append(i);
     }

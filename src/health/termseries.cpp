@@ -16,16 +16,21 @@ TermSeries TermSeries::fromTermData(const QString &name, const TermData &data)
     TermSeries series;
     series.name = name;
     const int points = std::min(data.frequenciesMHz.size(), data.complexValues.size());
-    series.frequenciesHz.reserve(points);
-    series.values.reserve(points);
-    // Hertz as received where the data keeps them; megahertz (as a CSV file holds them) else.
-    const bool hertz = data.frequenciesHz.size() >= points;
-    for (int i = 0; i < points; ++i) {
-        series.frequenciesHz.append(hertz ? data.frequenciesHz.at(i)
-                                          : data.frequenciesMHz.at(i) * HzPerMHz);
-        series.values.append(
-            std::complex<double>(data.complexValues.at(i).x(), data.complexValues.at(i).y()));
+    // Hertz as received where the data keeps them, shared with the data; megahertz (as a CSV
+    // file holds them) else.
+    if (data.frequenciesHz.size() == points) {
+        series.frequenciesHz = data.frequenciesHz;
+    } else if (data.frequenciesHz.size() > points) {
+        series.frequenciesHz = data.frequenciesHz.mid(0, points);
+    } else {
+        series.frequenciesHz.resize(points);
+        for (int i = 0; i < points; ++i)
+            series.frequenciesHz[i] = data.frequenciesMHz.at(i) * HzPerMHz;
     }
+    series.values.resize(points);
+    std::complex<double> *values = series.values.data();
+    for (int i = 0; i < points; ++i)
+        values[i] = { data.complexValues.at(i).x(), data.complexValues.at(i).y() };
     return series;
 }
 
