@@ -178,32 +178,38 @@ QVector<int> jumps(const QVector<std::complex<double>> &values)
     if (values.size() < JumpMinimumPoints)
         return found;
     // Steps that touch a non-finite value are no measure of the term's variation.
-    QVector<double> steps(values.size() - 1);
-    for (int i = 0; i < steps.size(); ++i)
+    const int stepCount = values.size() - 1;
+    QVector<double> steps(stepCount);
+    // JumpFactor times each step, as the rule compares it; and how many finite steps come
+    // before each place.
+    QVector<double> scaled(stepCount);
+    QVector<int> finiteBefore(stepCount + 1);
+    for (int i = 0; i < stepCount; ++i) {
         steps[i] = std::abs(values.at(i + 1) - values.at(i));
+        scaled[i] = JumpFactor * steps.at(i);
+        finiteBefore[i + 1] = finiteBefore.at(i) + (std::isfinite(steps.at(i)) ? 1 : 0);
+    }
 
     QVector<double> neighbours;
     neighbours.reserve(2 * JumpWindow);
-    for (int i = 0; i < steps.size(); ++i) {
+    const double *scaledSteps = scaled.constData();
+    for (int i = 0; i < stepCount; ++i) {
         const double step = steps.at(i);
         if (!std::isfinite(step))
             continue;
         const int first = std::max(0, i - JumpWindow);
-        const int last = std::min(int(steps.size()) - 1, i + JumpWindow);
+        const int last = std::min(stepCount - 1, i + JumpWindow);
+        const int finite = finiteBefore.at(last + 1) - finiteBefore.at(first) - 1;
+        if (finite < JumpMinimumPoints - 2)
+            continue;
         // The median is at least the lower middle neighbour: a step that is not more than
         // JumpFactor times half of its neighbours is no jump. Most steps of a noisy term end
-        // here, without sorting their neighbourhood.
-        int finite = 0;
+        // here, without sorting their neighbourhood. The step itself is never below its own
+        // multiple, and a non-finite neighbour never compares below it.
         int smaller = 0;
-        for (int k = first; k <= last; ++k) {
-            const double other = steps.at(k);
-            if (k == i || !std::isfinite(other))
-                continue;
-            ++finite;
-            if (JumpFactor * other < step)
-                ++smaller;
-        }
-        if (finite < JumpMinimumPoints - 2 || smaller < finite / 2)
+        for (int k = first; k <= last; ++k)
+            smaller += scaledSteps[k] < step ? 1 : 0;
+        if (smaller < finite / 2)
             continue;
         const double floor
             = JumpFloorShare * std::max(std::abs(values.at(i)), std::abs(values.at(i + 1)));
