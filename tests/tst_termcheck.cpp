@@ -261,6 +261,12 @@ private slots:
         QTest::newRow("directivity at exactly 0 dB is possible")
             << complexTerm(QStringLiteral("Directivity Port 2"), { { 1, 0 }, { 0, -1 } })
             << QStringList();
+        QTest::newRow("match a hair above 0 dB") << complexTerm(
+            QStringLiteral("Source Match Port 1"), { { 0.3, 0 }, { 0, -std::nextafter(1.0, 2.0) } })
+                                                 << QStringList { "above-0-dB" };
+        QTest::newRow("match too large to square")
+            << complexTerm(QStringLiteral("Load Match Port 2"), { { 0.3, 0 }, { 1e200, -1e200 } })
+            << QStringList { "above-0-dB" };
         QTest::newRow("tracking above 0 dB is no anomaly")
             << complexTerm(QStringLiteral("Reflection Tracking Port 1"), { { 1.2, 0 }, { 1.3, 0 } })
             << QStringList();

@@ -126,6 +126,8 @@ private:
     // health/
     void setupHealth();
     void updateHealth();
+    void checkShownReading();
+    void markCharts();
     void markSingleGraph();
     std::optional<PdfCoverPage> healthCoverPage() const;
 

@@ -7,6 +7,8 @@
 #include "data/errorterm.h"
 #include "data/vnainfo.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -89,6 +91,10 @@ void MainWindow::applyAcquisition(const ErrorTermReading &complete)
     shownIdentity = identity;
     readingSerial = vnaInfo->values().at(VnaInfo::SerialRow);
     readingTime = QDateTime::currentDateTime();
+    checkShownReading();
+    // The check and the charts of a long reading are two steps of the event loop, not one
+    // that holds the window up for their sum.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     {
         // Filling the list must not pick a term for the single graph by itself.
         const QSignalBlocker blocker(ui->comboBox_ET);
@@ -104,7 +110,7 @@ void MainWindow::applyAcquisition(const ErrorTermReading &complete)
         }
         buildGraphPages();
     }
-    updateHealth();
+    markCharts();
     switchPage(1);
     selectGraphPage(0);
 }

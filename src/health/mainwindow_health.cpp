@@ -137,16 +137,24 @@ void MainWindow::setupHealth()
 
 void MainWindow::updateHealth()
 {
-    hasHealthReport = !graphs.empty();
+    checkShownReading();
+    markCharts();
+}
+
+// The report and the check page for the terms the graphs show (or are about to show).
+void MainWindow::checkShownReading()
+{
+    const QVector<TermReading> &terms = shownReading.terms;
+    hasHealthReport = !terms.isEmpty();
     if (!hasHealthReport) {
         healthPanel->clearReport();
         return;
     }
     // One term at a time: a reading of 100,001 points would otherwise take another 30 MB.
     healthReport = Health::check(
-        int(graphs.size()),
-        [this](int index) {
-            return TermSeries::fromTermData(graphs[index]->title(), graphs[index]->data());
+        int(terms.size()),
+        [&terms](int index) {
+            return TermSeries::fromTermData(terms.at(index).name, terms.at(index).data);
         },
         healthPanel->profile(), healthPanel->reference());
     const QStringList info = vnaInfo->values();
@@ -157,7 +165,12 @@ void MainWindow::updateHealth()
     healthReport.calibration = reading.calibrationState;
     healthReport.referenceName = healthPanel->referenceName();
     healthPanel->showReport(healthReport);
+}
 
+void MainWindow::markCharts()
+{
+    if (!hasHealthReport || int(graphs.size()) != healthReport.terms.size())
+        return;
     const LimitProfile *profile = healthPanel->profile() ? &*healthPanel->profile() : nullptr;
     for (int i = 0; i < int(graphs.size()); ++i) {
         const QString name = graphs[i]->title();

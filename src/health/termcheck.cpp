@@ -18,6 +18,18 @@ bool isFinite(std::complex<double> value)
     return std::isfinite(value.real()) && std::isfinite(value.imag());
 }
 
+// |value| > 1. The square of the magnitude decides where it is well away from 1, without the
+// cost of the exact magnitude; NaN and the rest take the exact way.
+bool isAboveOne(std::complex<double> value)
+{
+    const double square = value.real() * value.real() + value.imag() * value.imag();
+    if (square < 0.98)
+        return false;
+    if (square > 1.02)
+        return true;
+    return std::abs(value) > 1;
+}
+
 // Magnitude above 1 is impossible for these terms of a passive test set.
 bool isReflectionOfTestSet(const QString &name)
 {
@@ -164,8 +176,7 @@ QVector<Flag> anomalies(const TermSeries &term)
     if (!std::all_of(term.values.cbegin(), term.values.cend(), isFinite))
         flags.append(Flag::NonFinite);
     if (isReflectionOfTestSet(term.name)
-        && std::any_of(term.values.cbegin(), term.values.cend(),
-                       [](std::complex<double> value) { return std::abs(value) > 1; }))
+        && std::any_of(term.values.cbegin(), term.values.cend(), isAboveOne))
         flags.append(Flag::AboveZeroDb);
     if (!jumps(term.values).isEmpty())
         flags.append(Flag::Jump);
