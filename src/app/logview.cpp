@@ -54,9 +54,14 @@ void LogView::add(Entry entry)
         if (burstClock.elapsed() > FlushIntervalMs) {
             burstClock.restart();
             burstCount = 0;
+            burstWriteNs = 0;
         }
-        if (!gatheringAll && ++burstCount <= BurstEntries) {
+        if (!gatheringAll && ++burstCount <= BurstEntries
+            && burstWriteNs < BurstWriteMs * qint64(1000000)) {
+            QElapsedTimer writing;
+            writing.start();
             write({ entry }, 0);
+            burstWriteNs += writing.nsecsElapsed();
             return;
         }
         flushTimer.start();
@@ -85,6 +90,7 @@ void LogView::setGatheringAll(bool on)
     // What the sequence logged was no flood: the entries after it are written at once again.
     burstClock.restart();
     burstCount = 0;
+    burstWriteNs = 0;
 }
 
 void LogView::flush()

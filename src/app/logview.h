@@ -24,8 +24,11 @@ public:
     static constexpr int MaxEntries = 2000;
     static constexpr int MaxEntriesPerFlush = 500;
     static constexpr int FlushIntervalMs = 100;
-    // Entries within one interval that are still written at once.
+    // Entries within one interval that are still written at once, and the time writing them
+    // one by one may take: where writing is slow, the time runs out first, as otherwise the
+    // writing itself would spread a flood so thin that it never looked like one.
     static constexpr int BurstEntries = 200;
+    static constexpr int BurstWriteMs = FlushIntervalMs / 4;
 
     explicit LogView(QTextBrowser *view, QObject *parent = nullptr);
 
@@ -64,6 +67,7 @@ private:
     int leftOut = 0;
     QElapsedTimer burstClock;
     int burstCount = 0;
+    qint64 burstWriteNs = 0;
     bool gatheringAll = false;
     QElapsedTimer offsetAge;
     int utcOffsetSecs = 0;
