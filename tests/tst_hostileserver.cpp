@@ -26,7 +26,11 @@ namespace {
 
 using namespace TestData;
 
+#ifdef ERRORTERMS_SANITIZED_BUILD
+constexpr int TimeoutMs = 2000;
+#else
 constexpr int TimeoutMs = 500;
+#endif
 
 using Piece = HostileServer::Piece;
 
