@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // Contrast ratio of two colours as readability guidelines define it: 1 for equal colours, 21
 // for black on white; body text wants at least 4.5.
@@ -78,6 +79,8 @@ public:
     QStringList titles;
     QList<Qt::TextFormat> formats;
     QList<QWidget *> parents;
+    // Called as each box shows, to note what the window looks like behind it.
+    std::function<void()> whenShown;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -89,6 +92,8 @@ protected:
             titles.append(box->windowTitle());
             formats.append(box->textFormat());
             parents.append(box->parentWidget());
+            if (whenShown)
+                whenShown();
             QMetaObject::invokeMethod(
                 box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
         }

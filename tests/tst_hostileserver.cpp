@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -365,10 +366,15 @@ private slots:
             fields[5] = value;
             return late(fields.join(',') + '\n', 0);
         };
+        // The warning comes when the reading is over, and the window behind it says so.
+        auto *progress = child<QProgressBar>(window.get(), "progressBar");
+        bool progressShownWithBox = true;
+        boxes->whenShown = [&] { progressShownWithBox = progress->isVisible(); };
 
         readTerms();
 
         QCOMPARE(boxes->texts.size(), 1);
+        QVERIFY(!progressShownWithBox);
         QVERIFY2(boxes->texts.first().contains("Source Match Port 2: value 6 is \""
                                                + QString::fromLatin1(value) + "\", not a number"),
                  qPrintable(boxes->texts.first()));

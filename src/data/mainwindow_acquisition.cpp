@@ -21,7 +21,6 @@ void MainWindow::on_pushButton_Error_Terms_clicked()
 {
     setOperationRunning(true);
     acquireErrorTerms();
-    ui->progressBar->hide();
     setOperationRunning(false);
 }
 
@@ -33,6 +32,9 @@ void MainWindow::acquireErrorTerms()
     ErrorTermReading next;
     const ReadOutcome outcome = ErrorTermReader::read(
         *channel, &next, [this](const ReadProgress &progress) { showReadingProgress(progress); });
+    // The reading is over whatever it brought; a message about it must not show a bar still
+    // under way behind it.
+    ui->progressBar->hide();
     switch (outcome.status) {
     case ReadOutcome::Status::Complete:
         // With no term left to show, the previous reading is worth more than an empty one.
