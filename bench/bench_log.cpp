@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message log under a flood of entries: how long the window is held at a time.
 
-#include "app/logview.h"
+#include "gui/log/logview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

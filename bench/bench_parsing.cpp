@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How fast replies become numbers and numbers become CSV, for sweeps up to 100001 points.
 
-#include "data/termdata.h"
-#include "export/csvwriter.h"
-#include "link/querychannel.h"
+#include "core/terms/termdata.h"
+#include "core/files/csvwriter.h"
+#include "core/link/querychannel.h"
 #include "simserver.h"
 
 #include <QTcpSocket>

@@ -10,7 +10,7 @@
 //   bench_reading --points N           one size
 //   bench_reading --shots DIR          also saves pictures of the graph pages in DIR
 
-#include "app/mainwindow.h"
+#include "gui/window/mainwindow.h"
 
 #include <QApplication>
 #include <QComboBox>

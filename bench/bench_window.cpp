@@ -2,7 +2,7 @@
 // A whole reading of the twelve error terms from the simulator, and the two saves after it,
 // through the real window.
 
-#include "app/mainwindow.h"
+#include "gui/window/mainwindow.h"
 #include "simserver.h"
 
 #include <QPushButton>

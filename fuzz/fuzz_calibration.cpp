@@ -2,7 +2,7 @@
 // The calibration state: any reply gives a state, and the terms to read are three, four or
 // all twelve, in catalogue order, as the state's kind says.
 
-#include "data/calibration.h"
+#include "core/terms/calibration.h"
 #include "fuzzcheck.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // reference reading of the whole text, and no line is ever longer than the limit.
 
 #include "fuzzcheck.h"
-#include "link/lineframer.h"
+#include "core/link/lineframer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,8 +2,8 @@
 // The reply parsers: a list of numbers is taken whole or not at all, each number is the one
 // its field spells, and the magnitude belongs to its complex value.
 
-#include "data/replyparsing.h"
-#include "data/termdata.h"
+#include "core/terms/replyparsing.h"
+#include "core/terms/termdata.h"
 #include "fuzzcheck.h"
 
 #include <QString>

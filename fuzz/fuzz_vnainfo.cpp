@@ -2,8 +2,8 @@
 // The instrument information: any seven replies give eleven display texts, a family the
 // lists know, and frequencies with a unit or the reply as it came without its line end.
 
-#include "data/replyparsing.h"
-#include "data/vnainfo.h"
+#include "core/terms/replyparsing.h"
+#include "core/instrument/vnainfo.h"
 #include "fuzzcheck.h"
 
 #include <QString>

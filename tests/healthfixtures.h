@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "health/limitprofile.h"
-#include "health/termseries.h"
+#include "core/health/limitprofile.h"
+#include "core/health/termseries.h"
 
 #include <QByteArray>
 #include <QString>

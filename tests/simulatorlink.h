@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/querychannel.h"
+#include "core/link/querychannel.h"
 #include "simserver.h"
 
 #include <QDebug>

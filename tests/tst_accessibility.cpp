@@ -2,7 +2,7 @@
 // The window for a screen reader and the keyboard: names and descriptions of its controls,
 // the tab order of each page, the shortcuts of the main actions, the About box.
 
-#include "graphs/chartview.h"
+#include "gui/charts/chartview.h"
 #include "simulatedwindow.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the error terms from the simulated analyzer and showing them on the graph pages.
 
-#include "graphs/chartview.h"
+#include "gui/charts/chartview.h"
 #include "simulatedwindow.h"
 #include "testdata.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graphs/calloutgeometry.h"
+#include "gui/charts/calloutgeometry.h"
 
 #include <QLocale>
 #include <QtTest>

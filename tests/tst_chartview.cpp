@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graphs/callout.h"
-#include "graphs/calloutgeometry.h"
-#include "graphs/chart.h"
-#include "graphs/chartview.h"
+#include "gui/charts/callout.h"
+#include "gui/charts/calloutgeometry.h"
+#include "gui/charts/chart.h"
+#include "gui/charts/chartview.h"
 
 #include <QGesture>
 #include <QGestureEvent>

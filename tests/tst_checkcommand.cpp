@@ -2,7 +2,7 @@
 // The check as a command runs it: what refuses it before the instrument is asked, where the
 // table and the JSON go, and the exit codes.
 
-#include "health/checkcommand.h"
+#include "cli/checkcommand.h"
 #include "healthfixtures.h"
 
 #include <QFile>

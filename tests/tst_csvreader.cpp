@@ -2,8 +2,8 @@
 // Reading back the error-terms CSV file: every double as it was written, and a clear refusal
 // of anything else.
 
-#include "export/csvreader.h"
-#include "export/csvwriter.h"
+#include "core/files/csvreader.h"
+#include "core/files/csvwriter.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV file of the error terms: its layout, its numbers and how a failed save ends.
 
-#include "data/termdata.h"
-#include "export/csvwriter.h"
-#include "export/numberformat.h"
+#include "core/terms/termdata.h"
+#include "core/files/csvwriter.h"
+#include "core/files/numberformat.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An error term with its chart: what it is made from and how a refresh replaces its data.
 
-#include "data/errorterm.h"
-#include "graphs/chartview.h"
+#include "gui/charts/errorterm.h"
+#include "gui/charts/chartview.h"
 
 #include <QLineSeries>
 #include <QTest>

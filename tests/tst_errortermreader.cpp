@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the error terms over a real connection to the simulated analyzer, without a window.
 
-#include "data/errortermreader.h"
+#include "core/terms/errortermreader.h"
 #include "simulatorlink.h"
 #include "termmodel.h"
 #include "testdata.h"

@@ -2,7 +2,7 @@
 // The report of a whole reading: its JSON shape, the numbers in it, the terms on one side of a
 // comparison only, and when a calibration passes.
 
-#include "health/healthreport.h"
+#include "core/health/healthreport.h"
 #include "healthfixtures.h"
 
 #include <QJsonArray>

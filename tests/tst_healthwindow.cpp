@@ -2,10 +2,10 @@
 // The calibration check in the window: the profile chosen once and remembered, a reference
 // file, the summary page, the marks on every chart and the first page of the PDF.
 
-#include "app/settings.h"
-#include "data/errorterm.h"
-#include "graphs/chartoverlay.h"
-#include "graphs/chartview.h"
+#include "core/settings/settings.h"
+#include "gui/charts/errorterm.h"
+#include "gui/charts/chartoverlay.h"
+#include "gui/charts/chartview.h"
 #include "simulatedwindow.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's pictures on a desktop scaled by two: each one has the pixels to be drawn sharp.
 
-#include "app/mainwindow.h"
+#include "gui/window/mainwindow.h"
 #include "testsupport.h"
 
 #include <QLabel>

@@ -3,10 +3,10 @@
 // replies that never end or drip, floods. Each test says what the user must see; none may
 // end with data under the wrong name.
 
-#include "app/logview.h"
-#include "app/mainwindow.h"
+#include "gui/log/logview.h"
+#include "gui/window/mainwindow.h"
 #include "hostileserver.h"
-#include "link/querychannel.h"
+#include "core/link/querychannel.h"
 #include "testdata.h"
 #include "testsupport.h"
 

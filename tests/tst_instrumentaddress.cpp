@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the host field and --host accept: a host, or a VISA socket resource as pasted.
 
-#include "link/instrumentaddress.h"
+#include "core/link/instrumentaddress.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // Reading the instrument information and changing a sweep setting over a real connection to
 // the simulated analyzer, without a window.
 
-#include "data/instrumentreader.h"
-#include "data/vnainfo.h"
+#include "core/instrument/instrumentreader.h"
+#include "core/instrument/vnainfo.h"
 #include "simulatorlink.h"
 #include "testdata.h"
 

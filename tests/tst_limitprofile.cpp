@@ -2,7 +2,7 @@
 // Limit profiles: what is accepted, what is refused and with which message, and which terms a
 // limit applies to.
 
-#include "health/limitprofile.h"
+#include "core/health/limitprofile.h"
 
 #include <QTest>
 

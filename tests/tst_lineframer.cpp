@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Framing the received bytes into lines.
 
-#include "link/lineframer.h"
+#include "core/link/lineframer.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/logformat.h"
+#include "gui/log/logformat.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/logview.h"
+#include "gui/log/logview.h"
 
 #include <QLocale>
 #include <QTextBrowser>

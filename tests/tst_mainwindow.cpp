@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window shell: its state after start-up, page navigation, the log and closing.
 
-#include "app/mainwindow.h"
+#include "gui/window/mainwindow.h"
 #include "testsupport.h"
 
 #include <QComboBox>

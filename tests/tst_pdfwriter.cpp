@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PDF file of the charts, read back with poppler's command-line tools.
 
-#include "data/errorterm.h"
-#include "export/pdfwriter.h"
-#include "graphs/chartview.h"
+#include "gui/charts/errorterm.h"
+#include "gui/pdf/pdfwriter.h"
+#include "gui/charts/chartview.h"
 
 #include <QFile>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The query channel over a real TCP connection to a scripted server on 127.0.0.1.
 
-#include "link/querychannel.h"
+#include "core/link/querychannel.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data/replyparsing.h"
+#include "core/terms/replyparsing.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file name a save proposes.
 
-#include "export/savename.h"
+#include "core/files/savename.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The three save buttons of the window, answered through their file dialogs.
 
-#include "app/settings.h"
+#include "core/settings/settings.h"
 #include "simulatedwindow.h"
 
 #include <QDir>

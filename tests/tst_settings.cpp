@@ -2,7 +2,7 @@
 // The store of remembered settings: one file whatever the application calls itself, and, in
 // tests, never the user's own.
 
-#include "app/settings.h"
+#include "core/settings/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

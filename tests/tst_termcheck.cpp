@@ -2,8 +2,8 @@
 // The checks of one term: its verdict against a profile, its anomaly flags (the jump rule
 // against real measured calibrations above all) and its change since a reference.
 
-#include "export/csvreader.h"
-#include "health/termcheck.h"
+#include "core/files/csvreader.h"
+#include "core/health/termcheck.h"
 #include "healthfixtures.h"
 
 #include <QTest>

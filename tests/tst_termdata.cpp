@@ -2,11 +2,11 @@
 // Turning the instrument's replies into error-term numbers, and the rules that depend on the
 // calibration: which terms are read, how their charts are ranged and laid out.
 
-#include "data/calibration.h"
-#include "data/catalogue.h"
-#include "data/termdata.h"
-#include "graphs/axisrange.h"
-#include "graphs/graphlayout.h"
+#include "core/terms/calibration.h"
+#include "core/terms/catalogue.h"
+#include "core/terms/termdata.h"
+#include "gui/charts/axisrange.h"
+#include "gui/charts/graphlayout.h"
 
 #include <QTest>
 

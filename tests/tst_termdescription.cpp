@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told about an error term's chart.
 
-#include "data/termdata.h"
-#include "data/termdescription.h"
+#include "core/terms/termdata.h"
+#include "core/terms/termdescription.h"
 
 #include <QTest>
 

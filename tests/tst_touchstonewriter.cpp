@@ -2,7 +2,7 @@
 // Touchstone files of the error terms: names, header, exact numbers, and a folder that is
 // never left half-written.
 
-#include "export/touchstonewriter.h"
+#include "core/files/touchstonewriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graphs/trace.h"
+#include "gui/charts/trace.h"
 
 #include <QtTest>
 

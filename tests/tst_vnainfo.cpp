@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument information record: parsing the replies and making the display texts.
 
-#include "data/vnainfo.h"
+#include "core/instrument/vnainfo.h"
 
 #include <QTest>
 

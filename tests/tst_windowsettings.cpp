@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window remembers from one run to the next: host, port, size and place, page.
 
-#include "app/mainwindow.h"
-#include "app/settings.h"
+#include "gui/window/mainwindow.h"
+#include "core/settings/settings.h"
 #include "testsupport.h"
 
 #include <QFileInfo>

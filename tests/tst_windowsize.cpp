@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window opens on screens of several sizes.
 
-#include "app/windowsize.h"
+#include "gui/window/windowsize.h"
 
 #include <QTest>
 

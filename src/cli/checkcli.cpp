@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/checkcli.h"
 
-#include "health/termseries.h"
+#include "core/health/termseries.h"
 
 #include <QTextStream>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/instrumentsession.h"
-#include "health/checkcommand.h"
+#include "cli/checkcommand.h"
 
 class QTextStream;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "export/saveresult.h"
+#include "core/files/saveresult.h"
 
 // What the command line's exit status tells a script, after the sysexits convention. 0 and 1
 // are the answer of a command that judges (the calibration passes or not); every code from 2

@@ -2,11 +2,11 @@
 #include "cli/exportcommand.h"
 
 #include "cli/instrumentsession.h"
-#include "data/errorterm.h"
-#include "export/csvwriter.h"
-#include "export/pdfwriter.h"
-#include "export/touchstonewriter.h"
-#include "graphs/chartview.h"
+#include "gui/charts/errorterm.h"
+#include "core/files/csvwriter.h"
+#include "gui/pdf/pdfwriter.h"
+#include "core/files/touchstonewriter.h"
+#include "gui/charts/chartview.h"
 
 #include <QChartView>
 #include <QDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/instrumentsession.h"
 
-#include "data/vnainfo.h"
-#include "export/saveresult.h"
-#include "link/querychannel.h"
+#include "core/instrument/vnainfo.h"
+#include "core/files/saveresult.h"
+#include "core/link/querychannel.h"
 
 #include <QEventLoop>
 #include <QTcpSocket>

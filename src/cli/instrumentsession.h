@@ -2,9 +2,9 @@
 #pragma once
 
 #include "cli/exitcodes.h"
-#include "data/errortermreader.h"
-#include "data/instrumentreader.h"
-#include "link/instrumentaddress.h"
+#include "core/terms/errortermreader.h"
+#include "core/instrument/instrumentreader.h"
+#include "core/link/instrumentaddress.h"
 
 #include <QString>
 

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/health/healthreport.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The calibration check on the error-term page: the limit profile (remembered across runs),
+// an optional reference file, and the summary table of the last reading. It reports what the
+// user must see through `problem` and leaves the message box to the window.
+class HealthPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HealthPanel(QWidget *parent = nullptr);
+
+    // Loads the profile chosen in an earlier run; a profile that no longer loads is dropped
+    // with a `problem`.
+    void restoreProfile();
+
+    const std::optional<LimitProfile> &profile() const { return limits; }
+    const std::optional<QVector<TermSeries>> &reference() const { return referenceTerms; }
+    QString referenceName() const { return referenceFile; }
+
+    void showReport(const HealthReport &report);
+    void clearReport();
+
+    // Chooses a profile or a reference file without a dialog: "" for none, "default" for the
+    // shipped profile. False, with a `problem`, when the file is refused.
+    bool chooseProfile(const QString &choice);
+    bool chooseReference(const QString &fileName);
+
+signals:
+    // The profile or the reference changed: the checks of the reading on screen are stale.
+    void choicesChanged();
+    void problem(const QString &text);
+
+private:
+    void profileActivated(int index);
+    void askForReference();
+    void showProfileChoice(const QString &choice);
+    void fitColumns();
+
+    QComboBox *profileBox = nullptr;
+    QLabel *referenceLabel = nullptr;
+    QPushButton *clearReferenceButton = nullptr;
+    QTableWidget *table = nullptr;
+    QLabel *resultLabel = nullptr;
+
+    std::optional<LimitProfile> limits;
+    QString profileChoice;
+    std::optional<QVector<TermSeries>> referenceTerms;
+    QString referenceFile;
+};
+
+namespace HealthColours {
+// The colour of a verdict's badge and cell; the word is always shown with it.
+QColor verdict(Verdict verdict);
+} // namespace HealthColours
