@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/terms/reading.h"
 #include "core/terms/readoutcome.h"
 #include "core/terms/termdata.h"
 
@@ -20,16 +21,6 @@ struct TermReading
     TermData data;
     // The reply was one complex number for each frequency of the sweep.
     bool parsed = false;
-};
-
-// A term whose reply had the right shape but a value that is not a number: it is left out of
-// the reading, and the user is told which value.
-struct LeftOutTerm
-{
-    QString name;
-    // The first value that is not a number, counted from 1, and its text.
-    int valueNumber = 0;
-    QString value;
 };
 
 // Everything one reading of the error terms brought. The sweep is parsed once; every term
