@@ -50,8 +50,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the Debian packages of every library the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window asks for the Roboto font and falls back to another one without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-roboto)
+# The history's default store is an SQLite file: Qt loads its driver as a plug-in, which
+# dpkg-shlibdeps does not see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt5sql5-sqlite)
+# The window asks for the Roboto font and falls back to another one without it; a lab's
+# shared history on a PostgreSQL server needs Qt's PostgreSQL driver.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-roboto, libqt5sql5-psql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack puts the summary above this text, indents its lines and marks its empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quorvin Error Terms connects over TCP to the SCPI socket server of a vector

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make
     qtbase5-dev libqt5charts5-dev libqt5svg5-dev
+    libqt5sql5-sqlite libqt5sql5-psql postgresql
     fonts-roboto
     xvfb xauth
     poppler-utils
