@@ -4,6 +4,8 @@
 #include "cli/checkcli.h"
 #include "cli/exitcodes.h"
 #include "cli/exportcommand.h"
+#include "cli/historycommand.h"
+#include "cli/recordcommand.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +23,8 @@ const char HelpText[] = R"(Usage: error-terms                 open the window
                           [--touchstone DIR] [--timeout SECONDS]
        error-terms check  --host HOST [--port PORT] [--profile FILE|default]
                           [--reference FILE.csv] [--json FILE|-] [--timeout SECONDS]
+       error-terms record --host HOST [--host HOST...] [--store STORE]   (see record --help)
+       error-terms history list|show|drift|note|exclude|delete ...     (see history --help)
        error-terms --help | --version
 
 Reads the calibration error terms of a vector network analyzer over its SCPI socket
@@ -63,6 +67,10 @@ Exit status:
   74  an output file could not be written
   75  a query got no answer in time
   78  no calibration is active on the instrument (CAL OFF)
+
+The history store (record, history, --store): 64 also for a store address that does not
+parse; 65 also for an unknown reading id or instrument, and for a store that is damaged or
+written by a newer version; 74 also for a store that cannot be reached or written.
 )";
 
 QString versionText()
@@ -188,6 +196,20 @@ Parsed parse(const QStringList &arguments)
     return parsed;
 }
 
+// Runs `record` or `history`, which have options of their own; -1 for any other command.
+int runHistoryCommand(int argc, char *argv[], const QStringList &arguments, QTextStream &out,
+                      QTextStream &errors)
+{
+    const QString command = arguments.value(1);
+    if (command != QLatin1String("record") && command != QLatin1String("history"))
+        return -1;
+    QCoreApplication application(argc, argv);
+    if (command == QLatin1String("record"))
+        return RecordCommand::run(arguments.mid(1), out, errors);
+    QTextStream input(stdin);
+    return HistoryCommand::run(arguments.mid(1), out, errors, input);
+}
+
 } // namespace
 
 namespace CommandLine {
@@ -197,10 +219,12 @@ int run(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const Parsed parsed = parse(arguments);
-
     QTextStream out(stdout);
     QTextStream errors(stderr);
+    if (const int code = runHistoryCommand(argc, argv, arguments, out, errors); code >= 0)
+        return code;
+    const Parsed parsed = parse(arguments);
+
     switch (parsed.action) {
     case Action::Help:
         out << HelpText;

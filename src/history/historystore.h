@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/health/termseries.h"
 #include "core/terms/reading.h"
 #include "history/storedatabase.h"
 #include "history/termsummary.h"
@@ -80,6 +81,14 @@ struct ReadingDetails
     QVector<TermSummary> terms;
 };
 
+// One reading of a term's drift: the reading and the term's summary in it.
+struct DriftRow
+{
+    qint64 id = 0;
+    QDateTime completedAt;
+    TermSummary summary;
+};
+
 struct ListFilter
 {
     std::optional<qint64> instrumentId;
@@ -112,6 +121,12 @@ public:
     // The instrument that `text` names: "MAKER,MODEL,SERIAL", or a serial that only one
     // instrument has. An unknown or shared serial is an UnknownId error that lists them.
     std::optional<StoredInstrument> instrument(const QString &text, StoreError *error);
+
+    // The summaries of the term `name` in every reading of the instrument that is not
+    // excluded, oldest first.
+    QVector<DriftRow> termHistory(qint64 instrumentId, const QString &name, StoreError *error);
+    // The values of one term of a stored reading; none when the reading lacks it.
+    std::optional<TermSeries> term(qint64 readingId, const QString &name, StoreError *error);
 
     bool setNote(qint64 id, const QString &note, StoreError *error);
     bool setExcluded(qint64 id, bool excluded, StoreError *error);

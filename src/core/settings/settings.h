@@ -24,4 +24,7 @@ inline const QString Port = QStringLiteral("connection/port");
 inline const QString WindowGeometry = QStringLiteral("window/geometry");
 inline const QString WindowPage = QStringLiteral("window/page");
 inline const QString SaveFolder = QStringLiteral("export/folder");
+// The history's store address, and whether the window stores its readings.
+inline const QString HistoryStore = QStringLiteral("history/store");
+inline const QString HistoryStoring = QStringLiteral("history/storing");
 } // namespace SettingsKey
