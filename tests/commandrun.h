@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -23,12 +24,15 @@ struct CommandRun
     QString errors;
 };
 
-// The environment of a machine without a display.
+// The environment of a machine without a display. The history that export and check store
+// into by default goes to a data folder of this test process, never the user's.
 inline QProcessEnvironment headless()
 {
+    static QTemporaryDir dataHome;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ERRORTERMS_STORE" })
         environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
     return environment;
 }
 

@@ -1,9 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/checkcli.h"
 
+#include "cli/appliedprofile.h"
+#include "cli/readingof.h"
+#include "cli/storeoption.h"
 #include "core/health/termseries.h"
 
 #include <QTextStream>
+
+namespace {
+
+// Keeps the reading in the history, with the verdict of the profile it is checked against; a
+// store that fails costs one warning line, never the check.
+void storeReading(const CheckOptions &options, const InstrumentAddress &address,
+                  const TermsRead &read, QTextStream &errors)
+{
+    const Reading reading = readingOf(read);
+    std::optional<AppliedProfile> applied;
+    QString refused;
+    if (!options.check.profile.isEmpty()) {
+        if (const auto profile = AppliedProfiles::load(options.check.profile, &refused))
+            applied = AppliedProfiles::apply(*profile, reading);
+    }
+    const QString warning = StoreOption::storeBeside(
+        options.store, reading, StoreOption::context(address, QStringLiteral("check")), applied);
+    if (!warning.isEmpty())
+        errors << warning << Qt::endl;
+}
+
+} // namespace
 
 int runCheck(const CheckOptions &options, QTextStream &out, QTextStream &errors, bool terminal)
 {
@@ -16,6 +41,8 @@ int runCheck(const CheckOptions &options, QTextStream &out, QTextStream &errors,
     const CheckCommand::Prepared prepared = CheckCommand::prepare(options.check);
     if (!prepared.ok)
         return InstrumentSession::report(errors, { ExitCode::Usage, prepared.error });
+    if (const Failure badStore = StoreOption::checkAddress(options.store); !options.noStore && badStore)
+        return InstrumentSession::report(errors, badStore);
 
     TermsRead read;
     {
@@ -24,6 +51,8 @@ int runCheck(const CheckOptions &options, QTextStream &out, QTextStream &errors,
     }
     if (read.failure)
         return InstrumentSession::report(errors, read.failure);
+    if (!options.noStore)
+        storeReading(options, *address, read, errors);
     // A verdict on the terms that could be used would pass over the one that could not.
     if (const Failure failure = InstrumentSession::leftOut(read.reading); failure)
         return InstrumentSession::report(errors, failure);

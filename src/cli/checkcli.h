@@ -11,6 +11,9 @@ struct CheckOptions
 {
     ConnectionOptions connection;
     CheckCommand::Options check;
+    // The history store: empty for the chosen one; `noStore` keeps the reading out of it.
+    QString store;
+    bool noStore = false;
 };
 
 // Takes the profile and the reference, reads the error terms as the export does and checks

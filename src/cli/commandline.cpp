@@ -20,9 +20,10 @@ namespace {
 
 const char HelpText[] = R"(Usage: error-terms                 open the window
        error-terms export --host HOST [--port PORT] [--csv FILE] [--pdf FILE]
-                          [--touchstone DIR] [--timeout SECONDS]
+                          [--touchstone DIR] [--timeout SECONDS] [--store STORE|--no-store]
        error-terms check  --host HOST [--port PORT] [--profile FILE|default]
                           [--reference FILE.csv] [--json FILE|-] [--timeout SECONDS]
+                          [--store STORE|--no-store]
        error-terms record --host HOST [--host HOST...] [--store STORE]   (see record --help)
        error-terms history list|show|drift|note|exclude|delete ...     (see history --help)
        error-terms --help | --version
@@ -35,6 +36,11 @@ Options of both:
                       such as TCPIP0::192.168.1.5::5025::SOCKET (its port then wins)
   --port PORT         the SCPI server's TCP port (default 5025)
   --timeout SECONDS   how long to wait for the connection and for each reply (default 5)
+  --store STORE       the history that keeps every completed reading: sqlite:PATH or
+                      postgresql://[user@]host[:port]/dbname[?sslmode=...] (default:
+                      ERRORTERMS_STORE, else the window's setting, else a file in the
+                      user's application-data folder)
+  --no-store          keep this reading out of the history
   -h, --help          show this text
   -v, --version       show the version
 
@@ -52,7 +58,9 @@ Options of check:
 
 Progress goes to standard error, a summary or the check's table to standard output. A file
 that is not complete is never left behind; an existing file is replaced only by a complete
-one. A profile or reference that is refused stops check before it connects.
+one. A profile or reference that is refused stops check before it connects. A reading that
+cannot be stored costs nothing: one warning line on standard error names the store and the
+cause, and the exit status is what it would have been.
 
 Exit status:
    0  export: the terms were read and every file asked for was written
@@ -103,10 +111,13 @@ Parsed parse(const QStringList &arguments)
     const QCommandLineOption profile("profile", QString(), "FILE");
     const QCommandLineOption reference("reference", QString(), "FILE");
     const QCommandLineOption json("json", QString(), "FILE");
+    const QCommandLineOption store("store", QString(), "STORE");
+    const QCommandLineOption noStore("no-store", QString());
     const QVector<const QCommandLineOption *> exportOnly { &csv, &pdf, &touchstone };
     const QVector<const QCommandLineOption *> checkOnly { &profile, &reference, &json };
     parser.addOptions(
-        { help, version, host, port, timeout, csv, pdf, touchstone, profile, reference, json });
+        { help, version, host, port, timeout, csv, pdf, touchstone, profile, reference, json,
+          store, noStore });
 
     Parsed parsed;
     if (!parser.parse(arguments)) {
@@ -144,7 +155,7 @@ Parsed parse(const QStringList &arguments)
         }
     }
     for (const QCommandLineOption *single :
-         { &host, &port, &timeout, &csv, &pdf, &touchstone, &profile, &reference, &json }) {
+         { &host, &port, &timeout, &csv, &pdf, &touchstone, &profile, &reference, &json, &store }) {
         if (parser.values(*single).size() > 1) {
             parsed.error = QStringLiteral("--%1 given more than once").arg(single->names().first());
             return parsed;
@@ -153,6 +164,11 @@ Parsed parse(const QStringList &arguments)
             parsed.error = QStringLiteral("--%1 needs a value").arg(single->names().first());
             return parsed;
         }
+    }
+
+    if (parser.isSet(store) && parser.isSet(noStore)) {
+        parsed.error = QStringLiteral("give --store or --no-store, not both");
+        return parsed;
     }
 
     ConnectionOptions connection;
@@ -186,11 +202,15 @@ Parsed parse(const QStringList &arguments)
         options.csvFile = parser.value(csv);
         options.pdfFile = parser.value(pdf);
         options.touchstoneFolder = parser.value(touchstone);
+        options.store = parser.value(store);
+        options.noStore = parser.isSet(noStore);
         parsed.action = Action::Export;
     } else {
         CheckOptions &options = parsed.checkOptions;
         options.connection = connection;
         options.check = { parser.value(profile), parser.value(reference), parser.value(json) };
+        options.store = parser.value(store);
+        options.noStore = parser.isSet(noStore);
         parsed.action = Action::Check;
     }
     return parsed;

@@ -2,6 +2,8 @@
 #include "cli/exportcommand.h"
 
 #include "cli/instrumentsession.h"
+#include "cli/readingof.h"
+#include "cli/storeoption.h"
 #include "gui/charts/errorterm.h"
 #include "core/files/csvwriter.h"
 #include "gui/pdf/pdfwriter.h"
@@ -62,6 +64,8 @@ int runExport(const ExportOptions &options, QTextStream &out, QTextStream &error
     const auto address = InstrumentSession::address(options.connection, &refused);
     if (!address)
         return fail(refused);
+    if (const Failure badStore = StoreOption::checkAddress(options.store); !options.noStore && badStore)
+        return fail(badStore);
 
     Progress progress(errors, terminal);
     const TermsRead read
@@ -70,6 +74,13 @@ int runExport(const ExportOptions &options, QTextStream &out, QTextStream &error
         return fail(read.failure);
     const InstrumentReading &instrument = read.instrument;
     const ErrorTermReading &reading = read.reading;
+    // The reading is kept whatever becomes of the files.
+    if (!options.noStore) {
+        const QString warning = StoreOption::storeBeside(
+            options.store, readingOf(read), StoreOption::context(*address, QStringLiteral("export")));
+        if (!warning.isEmpty())
+            progress.say(warning);
+    }
 
     QStringList written;
     if (!options.csvFile.isEmpty()) {

@@ -14,6 +14,9 @@ struct ExportOptions
     QString csvFile;
     QString pdfFile;
     QString touchstoneFolder;
+    // The history store: empty for the chosen one; `noStore` keeps the reading out of it.
+    QString store;
+    bool noStore = false;
 };
 
 // Reads the error terms from the instrument and writes the files asked for. Progress and

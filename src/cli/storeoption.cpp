@@ -51,16 +51,25 @@ Opened open(const QString &argument, StoreDatabase::Missing missing)
     return opened;
 }
 
+Failure checkAddress(const QString &argument)
+{
+    const AddressResult address = StoreAddresses::parse(chosenText(argument));
+    if (address.address)
+        return {};
+    return { ExitCode::Usage, address.error };
+}
+
 RecordContext context(const InstrumentAddress &address, const QString &frontEnd)
 {
     return { address.host, address.port, QStringLiteral(ERRORTERMS_VERSION), frontEnd };
 }
 
-QString storeBeside(const QString &argument, const Reading &reading, const RecordContext &context)
+QString storeBeside(const QString &argument, const Reading &reading, const RecordContext &context,
+                    const std::optional<AppliedProfile> &profile)
 {
     const Opened opened = open(argument, StoreDatabase::Missing::Create);
     StoreError error;
-    if (opened.store && opened.store->record(reading, context, std::nullopt, &error))
+    if (opened.store && opened.store->record(reading, context, profile, &error))
         return {};
     const QString cause = opened.store ? error.message : opened.failure.message;
     return QStringLiteral("error-terms: warning: the reading was not stored: %1").arg(cause);

@@ -32,12 +32,17 @@ struct Opened
 // instead of making an empty one.
 Opened open(const QString &argument, StoreDatabase::Missing missing);
 
+// The usage failure of an address that does not parse, checked before the instrument is
+// asked anything; none for one that does.
+Failure checkAddress(const QString &argument);
+
 // What a command that read from `address` tells the store about the reading.
 RecordContext context(const InstrumentAddress &address, const QString &frontEnd);
 
 // Stores a completed reading for a command whose answer does not depend on it: nothing, or
 // the warning line that names the store and the cause.
 QString storeBeside(const QString &argument, const Reading &reading,
-                    const RecordContext &context);
+                    const RecordContext &context,
+                    const std::optional<AppliedProfile> &profile = std::nullopt);
 
 } // namespace StoreOption
