@@ -182,6 +182,25 @@ private slots:
         QCOMPARE(rows.size(), 1); // the same calibration again
     }
 
+    // Limits learned from the history are a profile that check takes, and the calibration
+    // they were learned from passes them.
+    void learnedLimitsAreAProfile()
+    {
+        SimulatorProcess simulator;
+        const quint16 port = simulator.start({});
+        QVERIFY(port);
+        const QStringList host { "--host", "127.0.0.1", "--port", QString::number(port) };
+        QCOMPARE(runErrorTerms(QStringList { "record", "--store", store } + host).exitCode, 0);
+        const QString profile = folder->filePath("learned.json");
+        CommandRun run = history({ "limits", "--instrument", "21045123", "--readings", "5",
+                                   "--margin-db", "0.5", "--output", profile });
+        QCOMPARE(run.exitCode, 0);
+        run = runErrorTerms(QStringList { "check", "--no-store", "--profile", profile } + host);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("12 terms: 12 pass"), qPrintable(run.out));
+        QVERIFY(run.out.contains("Learned from 1 readings of Quorvin Z427 21045123"));
+    }
+
     // What the exit status says when the store is the trouble.
     void storeFailures_data()
     {

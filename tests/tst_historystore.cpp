@@ -562,6 +562,7 @@ private:
                                         : "INTEGER PRIMARY KEY AUTOINCREMENT");
                 line.replace("{blob}", pg ? "BYTEA" : "BLOB");
                 line.replace("{real}", pg ? "DOUBLE PRECISION" : "REAL");
+                line.replace("{clustered}", pg ? "" : " WITHOUT ROWID");
                 line.replace(hex, pg ? "'\\x\\1'::bytea" : "X'\\1'");
                 if (!query.exec(line)) {
                     qWarning("%s: %s", qPrintable(line.left(80)), qPrintable(query.lastError().text()));

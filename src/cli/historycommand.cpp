@@ -14,6 +14,8 @@ const char HelpText[] = R"(Usage: error-terms history list [--instrument SERIAL]
        error-terms history drift --instrument SERIAL --term NAME
                          [--stat max-db|mean-db|worst-margin|change-from-first]
                          [--from-hz F --to-hz F] [--profile FILE] [--csv FILE|--json]
+       error-terms history limits --instrument SERIAL [--readings N|--since DATE]
+                         [--margin-db M] [--bands K] [--output FILE]
        error-terms history note ID TEXT
        error-terms history exclude ID
        error-terms history delete ID [--yes]
@@ -28,6 +30,12 @@ The history holds every reading that record, export, check and the window stored
             the profile it was checked against (or to --profile), change-from-first: the
             change since the oldest reading of the series at the frequency where it is
             largest, with its sign. --from-hz/--to-hz limit the statistic to a range.
+  limits    a limit profile learned from the stored calibrations you trust: the latest N
+            readings not excluded (or those since DATE; default all), on the sweep of the
+            latest. The sweep is cut into K bands of equal width (default 10); per term and
+            band, max_db is the highest dB seen plus the margin (default 1 dB), and for
+            tracking terms min_db the lowest minus the margin. Written in the profile
+            format to standard output or --output, ready for check --profile.
   note      keeps a text with the reading
   exclude   keeps the reading, but leaves it out of drift and of the reference "last"
   delete    removes the reading and its terms; asks first unless --yes is given
@@ -66,6 +74,7 @@ QVector<Subcommand> subcommands(QTextStream &input)
         { "show", 1, { "json" }, show },
         { "drift", 0, { "instrument", "term", "stat", "from-hz", "to-hz", "profile", "csv", "json" },
           drift },
+        { "limits", 0, { "instrument", "readings", "since", "margin-db", "bands", "output" }, limits },
         { "note", 2, {}, note },
         { "exclude", 1, {}, exclude },
         { "delete", 1, { "yes" },
@@ -84,7 +93,9 @@ void addOptions(QCommandLineParser &parser)
                         { "term", QString(), "NAME" }, { "stat", QString(), "STAT" },
                         { "from-hz", QString(), "F" }, { "to-hz", QString(), "F" },
                         { "profile", QString(), "FILE" }, { "csv", QString(), "FILE" },
-                        { "yes", QString() } });
+                        { "yes", QString() }, { "readings", QString(), "N" },
+                        { "margin-db", QString(), "M" }, { "bands", QString(), "K" },
+                        { "output", QString(), "FILE" } });
 }
 
 // The options given that the subcommand does not take, or given twice.

@@ -39,8 +39,9 @@ std::optional<TermSeries> HistoryStore::term(qint64 readingId, const QString &na
                                              StoreError *error)
 {
     QSqlQuery query = store->run(
-        QStringLiteral("SELECT r.frequencies, t.term_values FROM readings r"
-                       " JOIN terms t ON t.reading_id = r.id WHERE r.id = ? AND t.name = ?"),
+        QStringLiteral("SELECT s.frequencies, t.term_values FROM sweeps s"
+                       " JOIN terms t ON t.reading_id = s.reading_id"
+                       " WHERE s.reading_id = ? AND t.name = ?"),
         { readingId, name }, error, StoreError::Kind::Unreachable);
     if (*error || !query.next())
         return std::nullopt;

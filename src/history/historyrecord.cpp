@@ -47,7 +47,9 @@ bool identicalValues(StoreDatabase &store, qint64 id, const Reading &reading,
                      const EncodedReading &encoded, StoreError *error)
 {
     QSqlQuery sweep = store.run(
-        QStringLiteral("SELECT frequencies, calibration_reply FROM readings WHERE id = ?"), { id }, error);
+        QStringLiteral("SELECT s.frequencies, r.calibration_reply FROM readings r"
+                       " JOIN sweeps s ON s.reading_id = r.id WHERE r.id = ?"),
+        { id }, error);
     if (*error || !sweep.next() || sweep.value(0).toByteArray() != encoded.frequencies
         || sweep.value(1).toString() != reading.calibrationReply)
         return false;

@@ -40,14 +40,14 @@ qint64 insertReading(StoreDatabase &store, qint64 instrument, const Reading &rea
         QStringLiteral(
             "INSERT INTO readings (instrument_id, completed_at_ms, last_seen_ms, host, port,"
             " program_version, front_end, software, information, calibration_reply,"
-            " calibration_state, left_out, points, frequencies, content_hash, profile_name,"
-            " profile_hash, verdict) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+            " calibration_state, left_out, points, content_hash, profile_name, profile_hash,"
+            " verdict) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
             " RETURNING id"),
         { instrument, encoded.completedMs, encoded.completedMs, context.host, context.port,
           context.programVersion, context.frontEnd, reading.identity.software,
           informationToJson(reading.information), reading.calibrationReply,
           reading.calibrationState, leftOutToJson(reading.leftOut), reading.points(),
-          encoded.frequencies, QString::fromLatin1(encoded.hash),
+          QString::fromLatin1(encoded.hash),
           profile ? QVariant(profile->name) : QVariant(), profile ? QVariant(profile->contentHash) : QVariant(),
           profile ? QVariant(profile->verdict) : QVariant() },
         error);
@@ -113,13 +113,16 @@ qint64 insert(StoreDatabase &store, qint64 instrument, const Reading &reading,
 {
     const qint64 id = insertReading(store, instrument, reading, encoded, context, profile, error);
     if (!*error)
+        store.run(QStringLiteral("INSERT INTO sweeps (reading_id, frequencies) VALUES (?, ?)"),
+                  { id, encoded.frequencies }, error);
+    if (!*error)
         insertTerms(store, id, reading, encoded, profile, error);
     return *error ? 0 : id;
 }
 
 QVector<TermSeries> termSeries(StoreDatabase &store, qint64 readingId, StoreError *error)
 {
-    QSqlQuery sweep = store.run(QStringLiteral("SELECT frequencies FROM readings WHERE id = ?"),
+    QSqlQuery sweep = store.run(QStringLiteral("SELECT frequencies FROM sweeps WHERE reading_id = ?"),
                                 { readingId }, error, StoreError::Kind::Unreachable);
     if (*error || !sweep.next())
         return {};
