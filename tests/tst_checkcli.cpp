@@ -20,7 +20,7 @@
 namespace {
 
 const QString Passes = QStringLiteral("The calibration passes.");
-const QString DoesNotPass = QStringLiteral("The calibration does not pass.");
+const QString DoesNotPass = QStringLiteral("The calibration does not pass: ");
 
 // What the program's CSV file holds for one term: its complex values, in file order.
 QVector<std::complex<double>> csvValues(const QByteArray &csv, const QString &term)
@@ -76,7 +76,9 @@ private slots:
         simulator.stop();
         QFile reference(path("reference.csv"));
         QVERIFY(reference.open(QIODevice::ReadOnly));
-        write("changed.csv", withTermHalved(reference.readAll(), TestData::AllNames.first()));
+        const QByteArray before = reference.readAll();
+        write("changed.csv", withTermHalved(before, TestData::AllNames.first()));
+        write("tracking-changed.csv", withTermHalved(before, "Forward Transmission Tracking"));
         write("strict.json",
               R"({ "name": "Strict", "limits": [ { "term": "directivity", "max_db": -60 } ] })");
         write("unknown-term.json", R"({ "limits": [ { "term": "crosstalk", "max_db": -60 } ] })");
@@ -100,16 +102,26 @@ private slots:
             << QStringList { "Instrument:  Quorvin, Z427, 21045123, 21.1.1\n"
                              "Calibration: CAL ON,F2,SOLT\n",
                              "Profile: Generous limits",
-                             "12 terms: 12 pass, 0 warn, 0 fail, 0 unchecked. " + Passes }
+                             "12 terms: 12 pass, 0 warn, 0 fail, 0 omitted, 0 not checked. " + Passes }
             << QString();
-        QTest::newRow("no profile, no limit")
+        QTest::newRow("no profile named: the shipped one")
             << QStringList() << local << 0
-            << QStringList { "12 terms: 0 pass, 0 warn, 0 fail, 12 unchecked. " + Passes }
+            << QStringList { "Profile: Generous limits", "12 pass" } << QString();
+        QTest::newRow("no limits: not checked, never a pass")
+            << QStringList() << local + QStringList { "--profile", "none" } << 3
+            << QStringList { "12 terms: 0 pass, 0 warn, 0 fail, 0 omitted, 12 not checked. "
+                             "Not checked: no limit profile was chosen, so the calibration "
+                             "neither passes nor fails." }
+            << QString();
+        QTest::newRow("a profile with no limit for the sweep says so")
+            << QStringList() << local + QStringList { "--profile", "waveguide" } << 3
+            << QStringList { "Not checked: no limits for 0.1-8.5 GHz in this profile" }
             << QString();
         QTest::newRow("strict profile fails the directivity")
             << QStringList() << local + QStringList { "--profile", "%DIR%/strict.json" } << 1
             << QStringList { "Profile: Strict\n",
-                             "12 terms: 0 pass, 0 warn, 2 fail, 10 unchecked. " + DoesNotPass }
+                             "12 terms: 0 pass, 0 warn, 2 fail, 0 omitted, 10 not checked. "
+                                 + DoesNotPass + "Directivity Port 1 is " }
             << QString();
         QTest::newRow("VISA socket resource, its port wins")
             << QStringList() << QStringList { "--host",    "tcpip0::127.0.0.1::%PORT%::socket",
@@ -122,9 +134,15 @@ private slots:
         QTest::newRow("reference of the same reading")
             << QStringList() << local + QStringList { "--reference", "%DIR%/reference.csv" } << 0
             << QStringList { "Reference: %DIR%/reference.csv\n", "+0.000", Passes } << QString();
-        QTest::newRow("reference with a change")
+        QTest::newRow("reference with a small directivity change")
             << QStringList() << local + QStringList { "--reference", "%DIR%/changed.csv" } << 0
             << QStringList { "Reference: %DIR%/changed.csv\n", "+6.021", Passes } << QString();
+        QTest::newRow("drift of the tracking beyond the profile's limit")
+            << QStringList() << local + QStringList { "--reference", "%DIR%/tracking-changed.csv" }
+            << 1
+            << QStringList { "changed", "+6.021",
+                             DoesNotPass + "Forward Transmission Tracking changed by +6.02 dB" }
+            << QString();
         QTest::newRow("terms only in the reference")
             << QStringList { "--cal", "F1" }
             << local + QStringList { "--reference", "%DIR%/reference.csv" } << 0

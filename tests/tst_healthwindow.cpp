@@ -121,17 +121,26 @@ private slots:
         session.reportFailure();
     }
 
-    void withoutProfileNothingIsChecked()
+    // The first start checks with the shipped profile; "No limits" checks nothing and says
+    // so in the same words on the table, every badge and the result.
+    void firstStartChecksAndNoLimitsIsNotAPass()
     {
         SimulatedWindow session;
-        QCOMPARE(profileBox(&session.window)->currentIndex(), 0);
+        QCOMPARE(profileBox(&session.window)->currentText(), QStringLiteral("Default profile"));
+        pickProfile(&session.window, 0);
         QVERIFY(readTerms(&session));
         auto *table = child<QTableWidget>(&session.window, "tableWidget_health");
-        QCOMPARE(column(table, 1), repeated("unchecked"));
+        QCOMPARE(column(table, 1), repeated("not checked"));
         for (ChartOverlay *overlay : overlays(&session.window)) {
-            QCOMPARE(overlay->badgeText(), QString());
+            QCOMPARE(overlay->badgeText(), QStringLiteral("NOT CHECKED"));
             QCOMPARE(overlay->lineCount(), 0);
         }
+        const QString result = child<QLabel>(&session.window, "label_healthResult")->text();
+        QVERIFY2(result.contains(QLatin1String("Not checked: no limit profile was chosen")),
+                 qPrintable(result));
+        QVERIFY2(!result.contains(QLatin1String("passes.")), qPrintable(result));
+        QCOMPARE(Settings().value(QStringLiteral("health/profile")).toString(),
+                 QStringLiteral("none"));
         session.reportFailure();
     }
 
@@ -202,9 +211,10 @@ private slots:
         QCOMPARE(answer.asked, 1);
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts.first().contains(message), qPrintable(boxes.texts.first()));
-        QCOMPARE(profileBox(&window)->currentIndex(), 0);
+        QCOMPARE(profileBox(&window)->currentText(), QStringLiteral("Default profile"));
         QCOMPARE(child<QLabel>(&window, "label_reference")->text(), QStringLiteral("none"));
-        QCOMPARE(Settings().value(QStringLiteral("health/profile")).toString(), QString());
+        QCOMPARE(Settings().value(QStringLiteral("health/profile")).toString(),
+                 QStringLiteral("default"));
     }
 
     void pdfOpensWithTheSummary()

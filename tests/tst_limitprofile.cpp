@@ -68,6 +68,27 @@ private slots:
         QTest::newRow("lower limit above upper limit")
             << QByteArray(R"({"limits": [{"term": "isolation", "min_db": -50, "max_db": -60}]})")
             << "min_db -50 is above max_db -60";
+        QTest::newRow("a typo in a key, which would widen a band")
+            << QByteArray("{\"limits\": [\n  {\"term\": \"isolation\", \"max_db\": -60,\n"
+                          "   \"frm_hz\": 1e9}]}")
+            << "line 3: unknown key \"frm_hz\" in limits[0]; did you mean \"from_hz\"?";
+        QTest::newRow("a key written twice, of which the reader keeps the last")
+            << QByteArray("{\"limits\": [{\"term\": \"isolation\",\n"
+                          "  \"max_db\": -60, \"max_db\": -20}]}")
+            << "line 2: \"max_db\" is written twice in limits[0]";
+        QTest::newRow("an unknown key at the top")
+            << QByteArray(R"({"warn_margin": 2, "limits": []})")
+            << "line 1: unknown key \"warn_margin\" in the profile; did you mean "
+               "\"warn_margin_db\"?";
+        QTest::newRow("a newer format")
+            << QByteArray(R"({"format_version": 2, "limits": [], "bands": []})")
+            << "the profile is of format_version 2, newer than this program reads (1)";
+        QTest::newRow("omission neither allowed nor failing")
+            << QByteArray(R"({"limits": [{"term": "isolation", "omission": "yes"}]})")
+            << "\"omission\" is \"allowed\" or \"fails\"";
+        QTest::newRow("a jump rule factor of 0")
+            << QByteArray(R"({"jump_rule": {"factor": 0}, "limits": []})")
+            << "jump_rule: \"factor\" is above 0";
         QTest::newRow("negative warn margin")
             << QByteArray(R"({"warn_margin_db": -1, "limits": []})")
             << "warn_margin_db -1 is below 0";
@@ -80,6 +101,31 @@ private slots:
         const ProfileResult result = LimitProfiles::parse(json);
         QVERIFY(!result.profile);
         QVERIFY2(result.error.contains(message), qPrintable(result.error));
+    }
+
+    // Notes are free in every object; the change limits, omission and the jump rule's
+    // thresholds are read.
+    void readsNotesChangesAndTheJumpRule()
+    {
+        const ProfileResult result = LimitProfiles::parse(R"({
+          "format_version": 1, "comment": "bench 3", "x_owner": {"name": "lab", "max_db": 1},
+          "jump_rule": { "factor": 8, "min_step_db": 2, "comment": "noisy set" },
+          "limits": [
+            { "term": "transmission tracking", "max_change_db": 0.5, "max_change_deg": 10,
+              "x_why": "cables", "comment": "c" },
+            { "term": "directivity", "max_change_vector_db": -30 },
+            { "term": "load match", "omission": "allowed" }
+          ]
+        })");
+        QVERIFY2(result.profile, qPrintable(result.error));
+        const LimitProfile &profile = *result.profile;
+        QCOMPARE(profile.jumpRule.factor, 8.0);
+        QCOMPARE(profile.jumpRule.minimumDb, 2.0);
+        QCOMPARE(profile.jumpRule.minimumDeg, JumpRule().minimumDeg);
+        QCOMPARE(*profile.limits.at(0).maxChangeDb, 0.5);
+        QCOMPARE(*profile.limits.at(0).maxChangeDeg, 10.0);
+        QCOMPARE(*profile.limits.at(1).maxChangeVectorDb, -30.0);
+        QCOMPARE(profile.limits.at(2).omissionAllowed, std::optional<bool>(true));
     }
 
     void fileMessagesNameTheFile()

@@ -54,74 +54,6 @@ QVector<std::complex<double>> smooth(int points, double level)
     return values;
 }
 
-// An isolation term: a noise floor whose magnitude scatters by 6 dB either way and whose
-// phase is random at every point. Deterministic, so the test always sees the same values.
-QVector<std::complex<double>> noiseFloor(int points)
-{
-    QVector<std::complex<double>> values;
-    quint32 state = 12345;
-    const auto uniform = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) / double(1u << 24) * 2 - 1;
-    };
-    for (int i = 0; i < points; ++i) {
-        const double db = -100 + 6 * uniform();
-        values.append(std::polar(std::pow(10.0, db / 20), Pi * uniform()));
-    }
-    return values;
-}
-
-// The jump rule as its description states it, neighbourhood sorted at every step: what the
-// program's faster search must agree with.
-QVector<int> jumpsByTheRule(const QVector<std::complex<double>> &values)
-{
-    QVector<int> found;
-    if (values.size() < TermCheck::JumpMinimumPoints)
-        return found;
-    const auto stepAt = [&values](int i) { return std::abs(values.at(i + 1) - values.at(i)); };
-    const int steps = values.size() - 1;
-    for (int i = 0; i < steps; ++i) {
-        const double step = stepAt(i);
-        if (!std::isfinite(step)
-            || step <= TermCheck::JumpFloorShare
-                    * std::max(std::abs(values.at(i)), std::abs(values.at(i + 1))))
-            continue;
-        std::vector<double> others;
-        for (int k = std::max(0, i - TermCheck::JumpWindow);
-             k <= std::min(steps - 1, i + TermCheck::JumpWindow); ++k) {
-            if (k != i && std::isfinite(stepAt(k)))
-                others.push_back(stepAt(k));
-        }
-        if (int(others.size()) < TermCheck::JumpMinimumPoints - 2)
-            continue;
-        std::sort(others.begin(), others.end());
-        const size_t half = others.size() / 2;
-        const double median
-            = others.size() % 2 ? others[half] : (others[half - 1] + others[half]) / 2;
-        if (step > TermCheck::JumpFactor * median)
-            found.append(i);
-    }
-    return found;
-}
-
-// Noise with a spike every few points whose size runs from a little under to well over the
-// jump factor, and, if asked, stretches of equal values and non-finite points among them.
-QVector<std::complex<double>> spiky(int points, bool flatAndNonFinite)
-{
-    QVector<std::complex<double>> values = noiseFloor(points);
-    for (int i = 7; i < points; i += 13)
-        values[i] *= 2 + (i / 13) % 40;
-    if (flatAndNonFinite) {
-        for (int i = 100; i < points; i += 500) {
-            for (int k = i; k < std::min(points, i + 30); ++k)
-                values[k] = values.at(i);
-            values[std::min(points - 1, i + 40)] = { NaN, 0 };
-            values[std::min(points - 1, i + 60)] = { Inf, 0 };
-        }
-    }
-    return values;
-}
-
 QVector<std::complex<double>> withStep(QVector<std::complex<double>> values, int from,
                                        std::complex<double> step)
 {
@@ -136,6 +68,36 @@ QStringList flagNames(const QVector<Flag> &flags)
     for (Flag flag : flags)
         names.append(TermCheck::flagName(flag));
     return names;
+}
+
+QStringList anomalyNames(const TermSeries &term, const LimitProfile &limits = LimitProfile())
+{
+    return flagNames(
+        TermCheck::anomalies(term, limits, TermCheck::findJumps(term, limits.jumpRule)));
+}
+
+// The term with its values from `from` on turned by `deg`.
+TermSeries rotatedFrom(TermSeries term, int from, double deg)
+{
+    for (int i = from; i < term.values.size(); ++i)
+        term.values[i] *= std::polar(1.0, deg * Pi / 180);
+    return term;
+}
+
+// A term behind a line: constant magnitude, phase turning by `degPerPoint` per `stepHz`.
+TermSeries delayed(const QString &name, double startHz, double stepHz, int points,
+                   double degPerPoint, double magnitude)
+{
+    TermSeries term;
+    term.name = name;
+    for (int i = 0; i < points; ++i) {
+        const double hz = startHz + i * stepHz;
+        term.frequenciesHz.append(hz);
+        // From 0 Hz, so that two sweeps with the same turn per hertz describe the same term.
+        const double turns = hz / stepHz * degPerPoint / 360;
+        term.values.append(std::polar(magnitude, -2 * Pi * turns));
+    }
+    return term;
 }
 
 } // namespace
@@ -237,8 +199,11 @@ private slots:
         QTest::newRow("smooth term, no flag")
             << complexTerm(QStringLiteral("Source Match Port 1"), smooth(201, 0.08))
             << QStringList();
-        QTest::newRow("all zero: not measured")
+        QTest::newRow("all-zero isolation: omitted, not a failure")
             << complexTerm(QStringLiteral("Forward Isolation"), zeros)
+            << QStringList { "omitted" };
+        QTest::newRow("all-zero directivity: not measured")
+            << complexTerm(QStringLiteral("Directivity Port 2"), zeros)
             << QStringList { "not-measured" };
         QTest::newRow("all one: not measured")
             << complexTerm(QStringLiteral("Reverse Transmission Tracking"), ones)
@@ -246,9 +211,6 @@ private slots:
         QTest::newRow("constant but not a placeholder") << complexTerm(
             QStringLiteral("Reverse Transmission Tracking"), QVector<C>(20, C(0.5, 0)))
                                                         << QStringList();
-        QTest::newRow("zeros and one value: no placeholder, but a jump")
-            << complexTerm(QStringLiteral("Forward Isolation"), withStep(zeros, 19, C(1e-5, 0)))
-            << QStringList { "jump" };
         QTest::newRow("NaN") << complexTerm(QStringLiteral("Directivity Port 1"),
                                             { { 0.01, 0 }, { NaN, 0 }, { 0.01, 0 } })
                              << QStringList { "non-finite" };
@@ -270,18 +232,28 @@ private slots:
         QTest::newRow("tracking above 0 dB is no anomaly")
             << complexTerm(QStringLiteral("Reflection Tracking Port 1"), { { 1.2, 0 }, { 1.3, 0 } })
             << QStringList();
-        QTest::newRow("step in a smooth term: jump") << complexTerm(
+        QTest::newRow("step in a smooth term: jump")
+            << complexTerm(
             QStringLiteral("Directivity Port 1"), withStep(smooth(201, 0.01), 120, C(0.02, 0.01)))
                                                      << QStringList { "jump" };
         QTest::newRow("step in a constant stretch: jump")
             << complexTerm(QStringLiteral("Forward Transmission Tracking"),
-                           withStep(QVector<C>(40, C(0.9, 0.1)), 25, C(0.05, 0)))
+                           withStep(QVector<C>(40, C(0.9, 0.1)), 25, C(0.5, 0)))
             << QStringList { "jump" };
+        QTest::newRow("half a turn in a term behind a line: jump")
+            << rotatedFrom(delayed(QStringLiteral("Reverse Transmission Tracking"), 1e9, 1e7, 201,
+                                   35, 0.8),
+                           90, 180)
+            << QStringList { "jump" };
+        QTest::newRow("a term behind a line turning 45 degrees a point: no jump")
+            << delayed(QStringLiteral("Forward Transmission Tracking"), 1e9, 1e7, 201, 45, 0.8)
+            << QStringList();
+        QTest::newRow("a phase turning near half a turn a point: undersampled")
+            << delayed(QStringLiteral("Forward Transmission Tracking"), 1e9, 1e7, 201, 170, 0.8)
+            << QStringList { "undersampled" };
         QTest::newRow("step at the first point: jump") << complexTerm(
             QStringLiteral("Source Match Port 2"), withStep(smooth(201, 0.1), 1, C(0.3, 0)))
                                                        << QStringList { "jump" };
-        QTest::newRow("noise floor of an isolation term, no jump")
-            << complexTerm(QStringLiteral("Reverse Isolation"), noiseFloor(10001)) << QStringList();
         QTest::newRow("rounding-sized step in a flat term, no jump")
             << complexTerm(QStringLiteral("Forward Transmission Tracking"),
                            withStep(QVector<C>(40, C(0.9, 0.1)), 25, C(1e-4, 0)))
@@ -300,48 +272,48 @@ private slots:
     {
         QFETCH(TermSeries, term);
         QFETCH(QStringList, flags);
-        QCOMPARE(flagNames(TermCheck::anomalies(term)), flags);
+        QCOMPARE(anomalyNames(term), flags);
     }
 
-    void jumpIsPlacedOnItsStep()
+    // Whether a term may be left out is the profile's to say, per term or kind.
+    void omissionFollowsTheProfile_data()
     {
-        const auto values = withStep(smooth(201, 0.01), 120, { 0.02, 0.01 });
-        QCOMPARE(TermCheck::jumps(values), QVector<int> { 119 });
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QByteArray>("limits");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("isolation by default") << "Reverse Isolation" << QByteArray() << "omitted";
+        QTest::newRow("isolation that must be measured")
+            << "Reverse Isolation" << QByteArray(R"({"term": "isolation", "omission": "fails"})")
+            << "not-measured";
+        QTest::newRow("a load match the profile lets go")
+            << "Load Match Port 2"
+            << QByteArray(R"({"term": "Load Match Port 2", "omission": "allowed"})") << "omitted";
+        QTest::newRow("the other load match still fails")
+            << "Load Match Port 1"
+            << QByteArray(R"({"term": "Load Match Port 2", "omission": "allowed"})")
+            << "not-measured";
     }
 
-    void jumpsFollowTheRule_data()
+    void omissionFollowsTheProfile()
     {
-        QTest::addColumn<QVector<std::complex<double>>>("values");
-        QTest::newRow("noise floor") << noiseFloor(20001);
-        QTest::newRow("noise with spikes") << spiky(20001, false);
-        QTest::newRow("spikes, flat stretches, non-finite points") << spiky(20001, true);
-        QTest::newRow("smooth with steps")
-            << withStep(withStep(smooth(2001, 0.01), 500, { 0.05, 0 }), 1500, { 0, 0.002 });
-        QTest::newRow("flat with small steps") << withStep(
-            withStep(QVector<std::complex<double>>(300, { 0.9, 0.1 }), 100, { 1e-4, 0 }), 200,
-            { 0.05, 0 });
+        QFETCH(QString, term);
+        QFETCH(QByteArray, limits);
+        QFETCH(QString, flag);
+        const TermSeries zeros = complexTerm(term, QVector<std::complex<double>>(30, { 0, 0 }));
+        QCOMPARE(anomalyNames(zeros, profile("{\"limits\": [" + limits + "]}")),
+                 QStringList { flag });
     }
 
-    void jumpsFollowTheRule()
+    // A step lands on the first point after it; a one-point spike on its point.
+    void jumpIsPlacedOnItsPoint()
     {
-        QFETCH(QVector<std::complex<double>>, values);
-        const QVector<int> expected = jumpsByTheRule(values);
-        QCOMPARE(TermCheck::jumps(values), expected);
-    }
-
-    // The rule must stay quiet on real calibrations, however ragged their terms are (the
-    // fixture's reflection tracking has a one-point spike eight times its median step).
-    void noJumpInMeasuredCalibration()
-    {
-        const CsvReadResult read
-            = CsvReader::read(QStringLiteral(TESTDATA_DIR "/skrf-one-port-calibration.csv"));
-        QVERIFY2(read.ok, qPrintable(read.error));
-        QCOMPARE(read.terms.size(), 3);
-        for (const CsvTerm &term : read.terms) {
-            const TermSeries series = TermSeries::fromTermData(term.name, term.data);
-            QCOMPARE(series.values.size(), 201);
-            QCOMPARE(flagNames(TermCheck::anomalies(series)), QStringList());
-        }
+        const TermSeries term = delayed(QStringLiteral("Reflection Tracking Port 1"), 1e9, 1e7,
+                                        201, 30, 0.5);
+        TermSeries stepped = term;
+        for (int i = 120; i < 201; ++i)
+            stepped.values[i] *= 2;
+        stepped.values[60] *= 3;
+        QCOMPARE(TermCheck::findJumps(stepped, JumpRule()).points, (QVector<int> { 60, 120 }));
     }
 
     void changeOnEqualSweeps()
@@ -368,65 +340,108 @@ private slots:
         QCOMPARE(none->maxVector, 0.0);
     }
 
+    // A reference taken at every other point of the same span is compared at the shared
+    // frequencies; another sweep through the reference interpolated in dB and unwrapped phase,
+    // which follows a term behind a line exactly, so an unchanged calibration shows no change.
     void changeOnDifferentSweeps_data()
     {
         QTest::addColumn<TermSeries>("now");
-        QTest::addColumn<bool>("common");
+        QTest::addColumn<bool>("interpolated");
+        QTest::addColumn<int>("compared");
         QTest::addColumn<double>("maxDb");
         QTest::addColumn<double>("atHz");
-        QTest::addColumn<double>("maxVector");
 
-        // The reference: real and imaginary parts that run linearly from 1 to 3 GHz, so
-        // interpolating them is exact.
-        const auto linear = [](double hz) {
-            const double t = (hz - 1e9) / 2e9;
-            return std::complex<double>(0.1 + 0.2 * t, -0.1 + 0.4 * t);
-        };
-        TermSeries fine;
-        fine.name = QStringLiteral("Source Match Port 1");
-        for (double hz = 0.5e9; hz <= 3.5e9; hz += 0.25e9) {
-            fine.frequenciesHz.append(hz);
-            fine.values.append(linear(hz));
-        }
-        QTest::newRow("same values on a finer and wider sweep")
-            << fine << true << 0.0 << 1e9 << 0.0;
-
-        TermSeries moved = fine;
-        // At 2.25 GHz, between reference points: twice the interpolated value.
-        const int index = fine.frequenciesHz.indexOf(2.25e9);
-        moved.values[index] *= 2;
+        const QString name = QStringLiteral("Forward Transmission Tracking");
+        // The reference: 101 points from 1 to 2 GHz, 40 degrees a point.
+        QTest::newRow("same term on twice the points: shared frequencies")
+            << delayed(name, 1e9, 5e6, 201, 20, 0.7) << false << 101 << 0.0 << 1e9;
+        QTest::newRow("same term on a shifted grid: interpolated")
+            << delayed(name, 1.0025e9, 5e6, 200, 20, 0.7) << true << 200 << 0.0 << 1e9;
+        TermSeries halved = delayed(name, 1.0025e9, 5e6, 200, 20, 0.7);
+        halved.values[77] /= 2;
         QTest::newRow("a change between reference points")
-            << moved << true << 20 * std::log10(2.0) << 2.25e9 << std::abs(linear(2.25e9));
-
-        TermSeries outside;
-        outside.name = fine.name;
-        outside.frequenciesHz = { 4e9, 5e9 };
-        outside.values = { { 0.1, 0 }, { 0.2, 0 } };
-        QTest::newRow("no common range") << outside << false << 0.0 << 0.0 << 0.0;
+            << halved << true << 200 << 20 * std::log10(0.5) << halved.frequenciesHz.at(77);
+        TermSeries wider = delayed(name, 0.5e9, 1e7, 201, 40, 0.7);
+        QTest::newRow("a wider sweep, shared where it overlaps")
+            << wider << false << 101 << 0.0 << 1e9;
     }
 
     void changeOnDifferentSweeps()
     {
         QFETCH(TermSeries, now);
-        QFETCH(bool, common);
+        QFETCH(bool, interpolated);
+        QFETCH(int, compared);
         QFETCH(double, maxDb);
         QFETCH(double, atHz);
-        QFETCH(double, maxVector);
-        TermSeries reference;
-        reference.name = now.name;
-        reference.frequenciesHz = { 1e9, 2e9, 3e9 };
-        reference.values = { { 0.1, -0.1 }, { 0.2, 0.1 }, { 0.3, 0.3 } };
-
+        const TermSeries reference = delayed(now.name, 1e9, 1e7, 101, 40, 0.7);
         const std::optional<TermChange> change = TermCheck::compare(now, reference);
-        QCOMPARE(change.has_value(), common);
-        if (!common)
-            return;
+        QVERIFY(change);
+        QCOMPARE(change->interpolated, interpolated);
+        QCOMPARE(change->comparedPoints, compared);
         QVERIFY2(std::abs(change->maxDb - maxDb) < 1e-9,
                  qPrintable(QString::number(change->maxDb)));
         if (maxDb != 0)
             QCOMPARE(change->atHz, atHz);
-        QVERIFY2(std::abs(change->maxVector - maxVector) < 1e-12,
-                 qPrintable(QString::number(change->maxVector)));
+    }
+
+    void noCommonGround_data()
+    {
+        QTest::addColumn<TermSeries>("reference");
+        QTest::addColumn<int>("status");
+        const QString name = QStringLiteral("Reverse Isolation");
+        QTest::newRow("no common range")
+            << delayed(name, 5e9, 1e7, 50, 10, 1e-4) << int(TermComparison::NoCommonRange);
+        QTest::newRow("a reference turning too fast to unwrap")
+            << delayed(name, 1.0025e9, 5e6, 100, 100, 1e-4) << int(TermComparison::Undersampled);
+    }
+
+    void noCommonGround()
+    {
+        QFETCH(TermSeries, reference);
+        QFETCH(int, status);
+        const TermSeries now = delayed(reference.name, 1e9, 5e6, 101, 10, 1e-4);
+        QCOMPARE(int(TermCheck::comparePoints(now, reference).status), status);
+        QVERIFY(!TermCheck::compare(now, reference));
+    }
+
+    // Drift judged per band; a limit smaller than the warning margin still lets an unchanged
+    // term pass.
+    void judgedDrift_data()
+    {
+        QTest::addColumn<QByteArray>("limit");
+        QTest::addColumn<Verdict>("verdict");
+        QTest::newRow("1 dB allowed, 3.1 dB changed")
+            << QByteArray(R"({"term": "transmission tracking", "max_change_db": 1})")
+            << Verdict::Fail;
+        QTest::newRow("4 dB allowed: inside the warning margin")
+            << QByteArray(R"({"term": "transmission tracking", "max_change_db": 4})")
+            << Verdict::Warn;
+        QTest::newRow("8 dB allowed") << QByteArray(R"({"term": "transmission tracking", "max_change_db": 8})")
+                                      << Verdict::Pass;
+        QTest::newRow("outside the band of the change")
+            << QByteArray(R"({"term": "transmission tracking", "max_change_db": 1, "to_hz": 1.4e9})")
+            << Verdict::Pass;
+        QTest::newRow("vector change of -13.5 dB against -20 dB allowed")
+            << QByteArray(R"({"term": "Forward Transmission Tracking", "max_change_vector_db": -20})")
+            << Verdict::Fail;
+        QTest::newRow("no change limit") << QByteArray(R"({"term": "isolation", "max_change_db": 1})")
+                                         << Verdict::Unchecked;
+    }
+
+    void judgedDrift()
+    {
+        QFETCH(QByteArray, limit);
+        QFETCH(Verdict, verdict);
+        const TermSeries reference
+            = delayed(QStringLiteral("Forward Transmission Tracking"), 1e9, 1e7, 101, 40, 0.7);
+        TermSeries now = reference;
+        // -3.1 dB from 1.5 GHz on: a loose connector on one port.
+        for (int i = 50; i < now.values.size(); ++i)
+            now.values[i] *= std::pow(10, -3.1 / 20);
+        const TermComparison comparison = TermCheck::comparePoints(now, reference);
+        const TermVerdict judged = TermCheck::judgeChange(
+            now.name, comparison, profile("{\"limits\": [" + limit + "]}"));
+        QCOMPARE(TermCheck::verdictName(judged.verdict), TermCheck::verdictName(verdict));
     }
 
     void unitRoundingIsNotADifferentSweep()

@@ -2,7 +2,6 @@
 #include "cli/checkcommand.h"
 
 #include "cli/exitcodes.h"
-#include "core/files/csvreader.h"
 #include "core/files/saveresult.h"
 
 #include <QCoreApplication>
@@ -26,32 +25,33 @@ QString withoutLineEnd(QString reply)
     return reply;
 }
 
+int exitCodeOf(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Passes:
+        return ExitCode::Ok;
+    case Outcome::DoesNotPass:
+        return ExitCode::DoesNotPass;
+    case Outcome::NotChecked:
+        break;
+    }
+    return ExitCode::NotChecked;
+}
+
 } // namespace
 
 Prepared prepare(const Options &options)
 {
     Prepared prepared;
-    if (!options.profile.isEmpty()) {
-        const ProfileResult result = options.profile == LimitProfiles::DefaultName
-            ? LimitProfiles::loadDefault()
-            : LimitProfiles::load(options.profile);
-        if (!result.profile) {
-            prepared.error = tr("the limit profile was refused: %1").arg(result.error);
-            return prepared;
-        }
-        prepared.profile = result.profile;
+    QString error;
+    if (!prepared.setup.chooseProfile(
+            options.profile.isEmpty() ? LimitProfiles::DefaultName : options.profile, &error)) {
+        prepared.error = tr("the limit profile was refused: %1").arg(error);
+        return prepared;
     }
-    if (!options.reference.isEmpty()) {
-        const CsvReadResult read = CsvReader::read(options.reference);
-        if (!read.ok) {
-            prepared.error = tr("the reference was refused: %1").arg(read.error);
-            return prepared;
-        }
-        QVector<TermSeries> terms;
-        for (const CsvTerm &term : read.terms)
-            terms.append(TermSeries::fromTermData(term.name, term.data));
-        prepared.reference = terms;
-        prepared.referenceName = options.reference;
+    if (!prepared.setup.chooseReference(options.reference, &error)) {
+        prepared.error = tr("the reference was refused: %1").arg(error);
+        return prepared;
     }
     prepared.ok = true;
     return prepared;
@@ -60,11 +60,12 @@ Prepared prepare(const Options &options)
 int finish(const Prepared &prepared, const Reading &reading, const Options &options,
            QTextStream &out, QTextStream &err)
 {
-    HealthReport report = Health::check(reading.terms, prepared.profile, prepared.reference);
+    const CheckSetup &setup = prepared.setup;
+    HealthReport report = Health::check(reading.terms, setup.profile, setup.reference);
     report.instrument = withoutLineEnd(reading.identityReply);
     report.calibration = withoutLineEnd(reading.calibrationReply);
-    report.referenceName = prepared.referenceName;
-    const int code = report.passes() ? ExitCode::Ok : ExitCode::DoesNotPass;
+    report.referenceName = setup.referenceName;
+    const int code = exitCodeOf(report.outcome());
 
     const bool jsonToOutput = options.json == StandardOutput;
     // Which instrument and calibration the table is about, as a log of the run keeps it.

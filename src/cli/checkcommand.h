@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/health/checksetup.h"
 #include "core/health/healthreport.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace CheckCommand {
 
 struct Options
 {
-    QString profile; // empty: no limits; "default": the shipped profile; else a file
+    QString profile; // empty or "default": the shipped profile; "none": no limits; else a file
     QString reference; // empty: no reference
     QString json; // empty: no JSON; "-": standard output
 };
@@ -23,9 +24,7 @@ struct Prepared
 {
     bool ok = false;
     QString error;
-    std::optional<LimitProfile> profile;
-    std::optional<QVector<TermSeries>> reference;
-    QString referenceName;
+    CheckSetup setup;
 };
 
 Prepared prepare(const Options &options);
@@ -39,8 +38,8 @@ struct Reading
 };
 
 // Checks the reading and writes the summary table (to `err` when the JSON goes to `out`,
-// else to `out`) and the JSON. Returns the ExitCode: Ok or DoesNotPass for the verdict, or
-// the code of a JSON file that could not be written (a file is replaced only whole).
+// else to `out`) and the JSON. Returns the ExitCode: the code of a JSON file that could not
+// be written (a file is replaced only whole), else NotChecked, DoesNotPass or Ok.
 int finish(const Prepared &prepared, const Reading &reading, const Options &options,
            QTextStream &out, QTextStream &err);
 

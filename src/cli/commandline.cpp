@@ -21,7 +21,7 @@ namespace {
 const char HelpText[] = R"(Usage: error-terms                 open the window
        error-terms export --host HOST [--port PORT] [--csv FILE] [--pdf FILE]
                           [--touchstone DIR] [--timeout SECONDS] [--store STORE|--no-store]
-       error-terms check  --host HOST [--port PORT] [--profile FILE|default]
+       error-terms check  --host HOST [--port PORT] [--profile FILE|default|waveguide|none]
                           [--reference FILE.csv] [--json FILE|-] [--timeout SECONDS]
                           [--store STORE|--no-store]
        error-terms record --host HOST [--host HOST...] [--store STORE]   (see record --help)
@@ -50,9 +50,12 @@ Options of export:
   --touchstone DIR    write one Touchstone file (.s1p) per term into DIR
 
 Options of check:
-  --profile FILE      check against the limits of a profile (JSON); "default" names the
-                      shipped one. Without it no limit applies and every term is unchecked
-  --reference FILE    show the change since an error-terms CSV file this program wrote
+  --profile FILE      check against the limits of a profile (JSON). Without it, or with
+                      "default", the shipped profile for coaxial test sets; "waveguide"
+                      the shipped one for waveguide frequency extenders; "none" checks
+                      nothing: the outcome is "not checked" and the exit status 3
+  --reference FILE    show and judge the change since an error-terms CSV file this
+                      program wrote
   --json FILE         write the report as JSON; "-" writes it to standard output and the
                       table to standard error
 
@@ -65,7 +68,9 @@ cause, and the exit status is what it would have been.
 Exit status:
    0  export: the terms were read and every file asked for was written
       check: the calibration passes
-   1  check: a term fails its limits, is not measured or holds a value that is not finite
+   1  check: the calibration does not pass: a term fails its limits or its largest
+      change, is not measured or holds a value that is not finite (the summary says which)
+   3  check: not checked: no profile, or no limit of the profile covers the sweep
   64  the command line is wrong, or check refused the profile or the reference
   65  a reply did not parse as the numbers it should be, or a term was left out
       (export writes the other terms; check gives no verdict)
@@ -75,6 +80,8 @@ Exit status:
   74  an output file could not be written
   75  a query got no answer in time
   78  no calibration is active on the instrument (CAL OFF)
+For check, a file that cannot be written (73, 74) wins over not checked (3), which wins
+over does not pass (1), which wins over passes (0).
 
 The history store (record, history, --store): 64 also for a store address that does not
 parse; 65 also for an unknown reading id or instrument, and for a store that is damaged or

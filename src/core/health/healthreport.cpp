@@ -2,8 +2,10 @@
 #include "core/health/healthreport.h"
 
 #include "core/files/numberformat.h"
+#include "core/health/severity.h"
 
 #include <QCoreApplication>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr double HzPerMHz = 1e6;
+constexpr double HzPerGHz = 1e9;
 
 QString tr(const char *text)
 {
@@ -76,14 +79,128 @@ QString signedFixed(double value, int decimals)
     return (value >= 0 ? QStringLiteral("+") : QString()) + QString::number(value, 'f', decimals);
 }
 
+QString gigahertz(double frequencyHz)
+{
+    return QString::number(frequencyHz / HzPerGHz, 'g', 6);
+}
+
+// The reason a failing term gives, in the order of the checks.
+QString failureReason(const TermReport &term)
+{
+    if (term.flags.contains(Flag::NotMeasured))
+        return tr("%1 was not measured").arg(term.name);
+    if (term.flags.contains(Flag::NonFinite))
+        return tr("%1 holds values that are not numbers").arg(term.name);
+    if (term.verdict.verdict == Verdict::Fail) {
+        return tr("%1 is %2 dB beyond its limit at %3 MHz")
+            .arg(term.name, QString::number(-term.verdict.worstMarginDb, 'f', 2),
+                 megahertz(term.verdict.worstFrequencyHz));
+    }
+    if (term.change) {
+        return tr("%1 changed by %2 dB (vector change %3 dB) since the reference, more than "
+                  "the profile allows")
+            .arg(term.name, signedFixed(term.change->maxDb, 2),
+                 QString::number(20 * std::log10(term.change->maxVector), 'f', 1));
+    }
+    return tr("%1 changed more than the profile allows").arg(term.name);
+}
+
+bool anyChecked(const QVector<TermReport> &terms)
+{
+    return std::any_of(terms.cbegin(), terms.cend(), [](const TermReport &term) {
+        return term.verdict.verdict != Verdict::Unchecked
+            || term.changeVerdict.verdict != Verdict::Unchecked;
+    });
+}
+
+// The report of one term: its verdicts, flags, jumps and change.
+TermReport checkTerm(const TermSeries &term, const LimitProfile &limits,
+                     const std::optional<QVector<TermSeries>> &reference)
+{
+    TermReport result;
+    result.name = term.name;
+    const JumpFinding jumps = TermCheck::findJumps(term, limits.jumpRule);
+    for (const int point : jumps.points)
+        result.jumpsAtHz.append(term.frequenciesHz.value(point));
+    result.flags = TermCheck::anomalies(term, limits, jumps);
+    const bool omitted = result.flags.contains(Flag::Omitted);
+    // A term left out has nothing to judge.
+    if (!omitted)
+        result.verdict = TermCheck::judge(term, limits);
+    if (!reference)
+        return result;
+    const TermSeries *before = findByName(*reference, term.name);
+    if (!before) {
+        result.flags.append(Flag::NotInReference);
+        return result;
+    }
+    // A term left out on either side has no change, only its note.
+    if (omitted || TermCheck::isOmitted(*before, limits)) {
+        if (!omitted)
+            result.flags.append(Flag::Omitted);
+        return result;
+    }
+    const TermComparison comparison = TermCheck::comparePoints(term, *before);
+    result.change = TermCheck::summarise(comparison);
+    result.changeVerdict = TermCheck::judgeChange(term.name, comparison, limits);
+    if (result.changeVerdict.verdict == Verdict::Fail)
+        result.flags.append(Flag::Changed);
+    if (comparison.interpolated && result.change)
+        result.flags.append(Flag::Interpolated);
+    if (comparison.status == TermComparison::Undersampled && !result.flags.contains(Flag::Undersampled))
+        result.flags.append(Flag::Undersampled);
+    if (comparison.status == TermComparison::NoCommonRange)
+        result.flags.append(Flag::NoCommonRange);
+    std::sort(result.flags.begin(), result.flags.end());
+    return result;
+}
+
 } // namespace
 
-bool HealthReport::passes() const
+Outcome HealthReport::outcome() const
 {
-    return std::none_of(terms.cbegin(), terms.cend(), [](const TermReport &term) {
-        return term.verdict.verdict == Verdict::Fail || term.flags.contains(Flag::NotMeasured)
-            || term.flags.contains(Flag::NonFinite);
+    if (!hasProfile || !anyChecked(terms))
+        return Outcome::NotChecked;
+    const bool failing = std::any_of(terms.cbegin(), terms.cend(), [](const TermReport &term) {
+        return HealthPolicy::severity(term) == Severity::Fail;
     });
+    return failing ? Outcome::DoesNotPass : Outcome::Passes;
+}
+
+QStringList HealthReport::reasons() const
+{
+    switch (outcome()) {
+    case Outcome::Passes:
+        return {};
+    case Outcome::NotChecked:
+        if (!hasProfile)
+            return { tr("no limit profile was chosen") };
+        return { tr("no limits for %1-%2 GHz in this profile")
+                     .arg(gigahertz(lowestHz), gigahertz(highestHz)) };
+    case Outcome::DoesNotPass:
+        break;
+    }
+    QStringList found;
+    for (const TermReport &term : terms) {
+        if (HealthPolicy::severity(term) == Severity::Fail)
+            found.append(failureReason(term));
+    }
+    return found;
+}
+
+QStringList HealthReport::notes() const
+{
+    QStringList interpolated;
+    for (const TermReport &term : terms) {
+        if (term.flags.contains(Flag::Interpolated))
+            interpolated.append(term.name);
+    }
+    if (interpolated.isEmpty())
+        return {};
+    return { tr("The reference's sweep differs from this one: the changes of %1 are measured "
+                "against the reference interpolated (magnitude in dB, unwrapped phase).")
+                 .arg(interpolated.size() == terms.size() ? tr("every term")
+                                                          : interpolated.join(QLatin1String(", "))) };
 }
 
 namespace Health {
@@ -108,24 +225,13 @@ HealthReport check(int count, const std::function<TermSeries(int)> &termAt,
     QStringList names;
     for (int index = 0; index < count; ++index) {
         const TermSeries term = termAt(index);
-        if (index == 0)
+        if (index == 0 && !term.frequenciesHz.isEmpty()) {
             report.points = term.frequenciesHz.size();
-        names.append(term.name);
-        TermReport result;
-        result.name = term.name;
-        result.verdict = TermCheck::judge(term, limits);
-        result.flags = TermCheck::anomalies(term);
-        if (reference) {
-            const TermSeries *before = findByName(*reference, term.name);
-            if (!before)
-                result.flags.append(Flag::NotInReference);
-            else {
-                result.change = TermCheck::compare(term, *before);
-                if (!result.change)
-                    result.flags.append(Flag::NoCommonRange);
-            }
+            report.lowestHz = term.frequenciesHz.first();
+            report.highestHz = term.frequenciesHz.last();
         }
-        report.terms.append(result);
+        names.append(term.name);
+        report.terms.append(checkTerm(term, limits, reference));
     }
     if (reference) {
         for (const TermSeries &before : *reference) {
@@ -136,6 +242,100 @@ HealthReport check(int count, const std::function<TermSeries(int)> &termAt,
     return report;
 }
 
+QString outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Passes:
+        return QStringLiteral("passes");
+    case Outcome::DoesNotPass:
+        return QStringLiteral("does not pass");
+    case Outcome::NotChecked:
+        break;
+    }
+    return QStringLiteral("not checked");
+}
+
+namespace {
+
+void appendStrings(QByteArray &out, const QStringList &texts)
+{
+    out.append('[');
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out.append(", ");
+        appendString(out, texts.at(i));
+    }
+    out.append(']');
+}
+
+void appendNumbers(QByteArray &out, const QVector<double> &numbers)
+{
+    out.append('[');
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            out.append(", ");
+        appendNumber(out, numbers.at(i));
+    }
+    out.append(']');
+}
+
+void appendChange(QByteArray &out, const std::optional<TermChange> &change)
+{
+    if (!change) {
+        out.append("null");
+        return;
+    }
+    out.append("{ \"max_db\": ");
+    appendNumber(out, change->maxDb);
+    out.append(", \"at_hz\": ");
+    appendNumber(out, change->atHz);
+    out.append(", \"max_deg\": ");
+    appendNumber(out, change->maxDeg);
+    out.append(", \"max_vector\": ");
+    appendNumber(out, change->maxVector);
+    out.append(", \"max_vector_db\": ");
+    appendNumber(out, 20 * std::log10(change->maxVector));
+    out.append(", \"compared_points\": ").append(QByteArray::number(change->comparedPoints));
+    out.append(", \"interpolated\": ").append(change->interpolated ? "true" : "false");
+    out.append(" }");
+}
+
+void appendTerm(QByteArray &out, const TermReport &term)
+{
+    out.append("    { \"name\": ");
+    appendString(out, term.name);
+    out.append(", \"severity\": ");
+    appendString(out, HealthPolicy::word(HealthPolicy::severity(term)));
+    out.append(", \"verdict\": ");
+    appendString(out, TermCheck::verdictName(term.verdict.verdict));
+    out.append(", \"worst_margin_db\": ");
+    appendNumber(out, term.verdict.worstMarginDb);
+    out.append(", \"worst_frequency_hz\": ");
+    appendNumber(out, term.verdict.worstFrequencyHz);
+    out.append(", \"change_verdict\": ");
+    appendString(out, TermCheck::verdictName(term.changeVerdict.verdict));
+    QStringList flags;
+    for (const Flag flag : term.flags)
+        flags.append(TermCheck::flagName(flag));
+    out.append(", \"flags\": ");
+    appendStrings(out, flags);
+    out.append(", \"jumps_at_hz\": ");
+    appendNumbers(out, term.jumpsAtHz);
+    out.append(", \"change\": ");
+    appendChange(out, term.change);
+    out.append(" }");
+}
+
+void appendNameOrNull(QByteArray &out, bool present, const QString &name)
+{
+    if (present)
+        appendString(out, name);
+    else
+        out.append("null");
+}
+
+} // namespace
+
 QByteArray toJson(const HealthReport &report)
 {
     QByteArray out;
@@ -145,56 +345,25 @@ QByteArray toJson(const HealthReport &report)
     appendString(out, report.calibration);
     out.append(",\n  \"points\": ").append(QByteArray::number(report.points));
     out.append(",\n  \"profile\": ");
-    if (report.hasProfile)
-        appendString(out, report.profileName);
-    else
-        out.append("null");
+    appendNameOrNull(out, report.hasProfile, report.profileName);
     out.append(",\n  \"reference\": ");
-    if (report.hasReference)
-        appendString(out, report.referenceName);
-    else
-        out.append("null");
+    appendNameOrNull(out, report.hasReference, report.referenceName);
+    out.append(",\n  \"outcome\": ");
+    appendString(out, outcomeName(report.outcome()));
     out.append(",\n  \"passes\": ").append(report.passes() ? "true" : "false");
+    out.append(",\n  \"reasons\": ");
+    appendStrings(out, report.reasons());
+    out.append(",\n  \"notes\": ");
+    appendStrings(out, report.notes());
     out.append(",\n  \"terms\": [");
     for (int i = 0; i < report.terms.size(); ++i) {
-        const TermReport &term = report.terms.at(i);
         out.append(i == 0 ? "\n" : ",\n");
-        out.append("    { \"name\": ");
-        appendString(out, term.name);
-        out.append(", \"verdict\": ");
-        appendString(out, TermCheck::verdictName(term.verdict.verdict));
-        out.append(", \"worst_margin_db\": ");
-        appendNumber(out, term.verdict.worstMarginDb);
-        out.append(", \"worst_frequency_hz\": ");
-        appendNumber(out, term.verdict.worstFrequencyHz);
-        out.append(", \"flags\": [");
-        for (int f = 0; f < term.flags.size(); ++f) {
-            if (f > 0)
-                out.append(", ");
-            appendString(out, TermCheck::flagName(term.flags.at(f)));
-        }
-        out.append("], \"change\": ");
-        if (!term.change)
-            out.append("null");
-        else {
-            out.append("{ \"max_db\": ");
-            appendNumber(out, term.change->maxDb);
-            out.append(", \"at_hz\": ");
-            appendNumber(out, term.change->atHz);
-            out.append(", \"max_vector\": ");
-            appendNumber(out, term.change->maxVector);
-            out.append(" }");
-        }
-        out.append(" }");
+        appendTerm(out, report.terms.at(i));
     }
     out.append(report.terms.isEmpty() ? "]" : "\n  ]");
-    out.append(",\n  \"only_in_reference\": [");
-    for (int i = 0; i < report.onlyInReference.size(); ++i) {
-        if (i > 0)
-            out.append(", ");
-        appendString(out, report.onlyInReference.at(i));
-    }
-    out.append("]\n}\n");
+    out.append(",\n  \"only_in_reference\": ");
+    appendStrings(out, report.onlyInReference);
+    out.append("\n}\n");
     return out;
 }
 
@@ -212,7 +381,7 @@ QStringList summaryCells(const TermReport &term)
     for (const Flag flag : term.flags)
         flags.append(TermCheck::flagName(flag));
     const QString none = QStringLiteral("-");
-    QStringList cells { term.name, TermCheck::verdictName(verdict.verdict),
+    QStringList cells { term.name, HealthPolicy::word(HealthPolicy::severity(term)),
                         checked ? signedFixed(verdict.worstMarginDb, 2) : none,
                         checked ? megahertz(verdict.worstFrequencyHz) : none,
                         flags.isEmpty() ? none : flags.join(QLatin1String(", ")) };
@@ -256,19 +425,33 @@ QString summaryFooter(const HealthReport &report)
     if (!report.onlyInReference.isEmpty())
         text += tr("Only in the reference: %1\n")
                     .arg(report.onlyInReference.join(QLatin1String(", ")));
+    for (const QString &note : report.notes())
+        text += note + QLatin1Char('\n');
+    return text + resultLine(report) + QLatin1Char('\n');
+}
 
-    int counts[4] = {};
+QString resultLine(const HealthReport &report)
+{
+    QMap<Severity, int> counts;
     for (const TermReport &term : report.terms)
-        ++counts[int(term.verdict.verdict)];
-    text += tr("%1 terms: %2 pass, %3 warn, %4 fail, %5 unchecked. ")
-                .arg(report.terms.size())
-                .arg(counts[int(Verdict::Pass)])
-                .arg(counts[int(Verdict::Warn)])
-                .arg(counts[int(Verdict::Fail)])
-                .arg(counts[int(Verdict::Unchecked)]);
-    text += report.passes() ? tr("The calibration passes.\n")
-                            : tr("The calibration does not pass.\n");
-    return text;
+        ++counts[HealthPolicy::severity(term)];
+    QString text = tr("%1 terms: %2 pass, %3 warn, %4 fail, %5 omitted, %6 not checked. ")
+                       .arg(report.terms.size())
+                       .arg(counts.value(Severity::Pass))
+                       .arg(counts.value(Severity::Warn))
+                       .arg(counts.value(Severity::Fail))
+                       .arg(counts.value(Severity::Omitted))
+                       .arg(counts.value(Severity::NotChecked));
+    const QString why = report.reasons().join(QLatin1String("; "));
+    switch (report.outcome()) {
+    case Outcome::Passes:
+        return text + tr("The calibration passes.");
+    case Outcome::DoesNotPass:
+        return text + tr("The calibration does not pass: %1.").arg(why);
+    case Outcome::NotChecked:
+        break;
+    }
+    return text + tr("Not checked: %1, so the calibration neither passes nor fails.").arg(why);
 }
 
 } // namespace Health

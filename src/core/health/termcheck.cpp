@@ -38,59 +38,68 @@ bool isReflectionOfTestSet(const QString &name)
         || name.contains(QLatin1String("load match"), Qt::CaseInsensitive);
 }
 
+bool isConstant(const QVector<std::complex<double>> &values, std::complex<double> value)
+{
+    return !values.isEmpty()
+        && std::all_of(values.cbegin(), values.cend(),
+                       [value](std::complex<double> each) { return each == value; });
+}
+
 bool isNotMeasured(const QVector<std::complex<double>> &values)
 {
-    if (values.isEmpty())
-        return false;
-    const std::complex<double> first = values.first();
-    if (first != std::complex<double>(0, 0) && first != std::complex<double>(1, 0))
-        return false;
-    return std::all_of(values.cbegin(), values.cend(),
-                       [first](std::complex<double> value) { return value == first; });
+    return isConstant(values, { 0, 0 }) || isConstant(values, { 1, 0 });
 }
 
-double median(QVector<double> values)
+// Whether the profile lets this term be left out: the last limit that says so wins; without
+// one, isolation may be left out (a common choice in a full two-port calibration) and no
+// other term may.
+bool omissionAllowed(const QString &name, const LimitProfile &profile)
 {
-    const auto middle = values.begin() + values.size() / 2;
-    std::nth_element(values.begin(), middle, values.end());
-    if (values.size() % 2 == 1)
-        return *middle;
-    const double upper = *middle;
-    const double lower = *std::max_element(values.begin(), middle);
-    return (lower + upper) / 2;
-}
-
-// The reference's value at `frequencyHz`, inside its range; none outside it.
-std::optional<std::complex<double>> interpolate(const TermSeries &reference, double frequencyHz)
-{
-    const QVector<double> &f = reference.frequenciesHz;
-    if (f.isEmpty())
-        return std::nullopt;
-    const auto upper = std::lower_bound(f.cbegin(), f.cend(), frequencyHz);
-    const int j = int(upper - f.cbegin());
-    if (j < f.size() && Frequencies::same(f.at(j), frequencyHz))
-        return reference.values.at(j);
-    if (j > 0 && Frequencies::same(f.at(j - 1), frequencyHz))
-        return reference.values.at(j - 1);
-    if (j == 0 || j == f.size())
-        return std::nullopt;
-    const double t = (frequencyHz - f.at(j - 1)) / (f.at(j) - f.at(j - 1));
-    const std::complex<double> a = reference.values.at(j - 1);
-    const std::complex<double> b = reference.values.at(j);
-    return std::complex<double>(a.real() + t * (b.real() - a.real()),
-                                a.imag() + t * (b.imag() - a.imag()));
-}
-
-bool sameSweep(const TermSeries &a, const TermSeries &b)
-{
-    if (a.frequenciesHz.size() != b.frequenciesHz.size())
-        return false;
-    for (int i = 0; i < a.frequenciesHz.size(); ++i) {
-        if (!Frequencies::same(a.frequenciesHz.at(i), b.frequenciesHz.at(i)))
-            return false;
+    std::optional<bool> allowed;
+    for (const Limit &limit : profile.limits) {
+        if (limit.omissionAllowed && limit.appliesTo(name))
+            allowed = limit.omissionAllowed;
     }
-    return true;
+    return allowed.value_or(name.contains(QLatin1String("isolation"), Qt::CaseInsensitive));
 }
+
+// Takes a margin into a verdict: the smallest, the lowest frequency on a tie.
+class WorstMargin
+{
+public:
+    // `warnBelow`: the margin under which the term is warned about.
+    void consider(double margin, double frequencyHz, double warnBelow)
+    {
+        if (std::isnan(margin))
+            return;
+        warned = warned || margin < warnBelow;
+        if (!found || margin < result.worstMarginDb
+            || (margin == result.worstMarginDb && frequencyHz < result.worstFrequencyHz)) {
+            result.worstMarginDb = margin;
+            result.worstFrequencyHz = frequencyHz;
+        }
+        found = true;
+    }
+
+    TermVerdict verdict() const
+    {
+        TermVerdict judged = result;
+        if (!found)
+            return judged;
+        if (judged.worstMarginDb < 0)
+            judged.verdict = Verdict::Fail;
+        else if (warned)
+            judged.verdict = Verdict::Warn;
+        else
+            judged.verdict = Verdict::Pass;
+        return judged;
+    }
+
+private:
+    TermVerdict result;
+    bool found = false;
+    bool warned = false;
+};
 
 } // namespace
 
@@ -114,12 +123,20 @@ QString flagName(Flag flag)
     switch (flag) {
     case Flag::NotMeasured:
         return QStringLiteral("not-measured");
+    case Flag::Omitted:
+        return QStringLiteral("omitted");
     case Flag::NonFinite:
         return QStringLiteral("non-finite");
     case Flag::AboveZeroDb:
         return QStringLiteral("above-0-dB");
     case Flag::Jump:
         return QStringLiteral("jump");
+    case Flag::Undersampled:
+        return QStringLiteral("undersampled");
+    case Flag::Changed:
+        return QStringLiteral("changed");
+    case Flag::Interpolated:
+        return QStringLiteral("interpolated");
     case Flag::NotInReference:
         return QStringLiteral("not-in-reference");
     case Flag::NoCommonRange:
@@ -130,21 +147,10 @@ QString flagName(Flag flag)
 
 TermVerdict judge(const TermSeries &term, const LimitProfile &profile)
 {
-    TermVerdict result;
-    bool found = false;
-    const auto consider = [&](double margin, double frequencyHz) {
-        if (std::isnan(margin))
-            return;
-        if (!found || margin < result.worstMarginDb
-            || (margin == result.worstMarginDb && frequencyHz < result.worstFrequencyHz)) {
-            result.worstMarginDb = margin;
-            result.worstFrequencyHz = frequencyHz;
-        }
-        found = true;
-    };
+    WorstMargin worst;
     const int points = std::min(term.frequenciesHz.size(), term.values.size());
     for (const Limit &limit : profile.limits) {
-        if (!limit.appliesTo(term.name))
+        if (!limit.hasLevelBound() || !limit.appliesTo(term.name))
             continue;
         for (int i = 0; i < points; ++i) {
             const double frequencyHz = term.frequenciesHz.at(i);
@@ -152,119 +158,67 @@ TermVerdict judge(const TermSeries &term, const LimitProfile &profile)
                 continue;
             const double valueDb = magnitudeDb(term.values.at(i));
             if (limit.maxDb)
-                consider(*limit.maxDb - valueDb, frequencyHz);
+                worst.consider(*limit.maxDb - valueDb, frequencyHz, profile.warnMarginDb);
             if (limit.minDb)
-                consider(valueDb - *limit.minDb, frequencyHz);
+                worst.consider(valueDb - *limit.minDb, frequencyHz, profile.warnMarginDb);
         }
     }
-    if (!found)
-        return result;
-    if (result.worstMarginDb < 0)
-        result.verdict = Verdict::Fail;
-    else if (result.worstMarginDb < profile.warnMarginDb)
-        result.verdict = Verdict::Warn;
-    else
-        result.verdict = Verdict::Pass;
-    return result;
+    return worst.verdict();
 }
 
-QVector<Flag> anomalies(const TermSeries &term)
+bool isOmitted(const TermSeries &term, const LimitProfile &profile)
+{
+    return isConstant(term.values, { 0, 0 }) && omissionAllowed(term.name, profile);
+}
+
+QVector<Flag> anomalies(const TermSeries &term, const LimitProfile &profile,
+                        const JumpFinding &jumps)
 {
     QVector<Flag> flags;
-    if (isNotMeasured(term.values))
+    if (isOmitted(term, profile))
+        flags.append(Flag::Omitted);
+    else if (isNotMeasured(term.values))
         flags.append(Flag::NotMeasured);
     if (!std::all_of(term.values.cbegin(), term.values.cend(), isFinite))
         flags.append(Flag::NonFinite);
     if (isReflectionOfTestSet(term.name)
         && std::any_of(term.values.cbegin(), term.values.cend(), isAboveOne))
         flags.append(Flag::AboveZeroDb);
-    if (!jumps(term.values).isEmpty())
+    if (!jumps.points.isEmpty())
         flags.append(Flag::Jump);
+    if (jumps.undersampled)
+        flags.append(Flag::Undersampled);
     return flags;
 }
 
-QVector<int> jumps(const QVector<std::complex<double>> &values)
+// The warning margin of a largest change is at most half the change allowed: a limit of 1 dB
+// with the usual margin of 3 dB would otherwise warn about every change, even none.
+TermVerdict judgeChange(const QString &termName, const TermComparison &comparison,
+                        const LimitProfile &profile)
 {
-    QVector<int> found;
-    if (values.size() < JumpMinimumPoints)
-        return found;
-    // Steps that touch a non-finite value are no measure of the term's variation.
-    const int stepCount = values.size() - 1;
-    QVector<double> steps(stepCount);
-    // JumpFactor times each step, as the rule compares it; and how many finite steps come
-    // before each place.
-    QVector<double> scaled(stepCount);
-    QVector<int> finiteBefore(stepCount + 1);
-    for (int i = 0; i < stepCount; ++i) {
-        steps[i] = std::abs(values.at(i + 1) - values.at(i));
-        scaled[i] = JumpFactor * steps.at(i);
-        finiteBefore[i + 1] = finiteBefore.at(i) + (std::isfinite(steps.at(i)) ? 1 : 0);
-    }
-
-    QVector<double> neighbours;
-    neighbours.reserve(2 * JumpWindow);
-    const double *scaledSteps = scaled.constData();
-    for (int i = 0; i < stepCount; ++i) {
-        const double step = steps.at(i);
-        if (!std::isfinite(step))
+    WorstMargin worst;
+    const auto warnBelow
+        = [&profile](double allowed) { return std::min(profile.warnMarginDb, allowed / 2); };
+    for (const Limit &limit : profile.limits) {
+        if (!limit.hasChangeBound() || !limit.appliesTo(termName))
             continue;
-        const int first = std::max(0, i - JumpWindow);
-        const int last = std::min(stepCount - 1, i + JumpWindow);
-        const int finite = finiteBefore.at(last + 1) - finiteBefore.at(first) - 1;
-        if (finite < JumpMinimumPoints - 2)
-            continue;
-        // The median is at least the lower middle neighbour: a step that is not more than
-        // JumpFactor times half of its neighbours is no jump. Most steps of a noisy term end
-        // here, without sorting their neighbourhood. The step itself is never below its own
-        // multiple, and a non-finite neighbour never compares below it.
-        int smaller = 0;
-        for (int k = first; k <= last; ++k)
-            smaller += scaledSteps[k] < step ? 1 : 0;
-        if (smaller < finite / 2)
-            continue;
-        const double floor
-            = JumpFloorShare * std::max(std::abs(values.at(i)), std::abs(values.at(i + 1)));
-        if (step <= floor)
-            continue;
-        neighbours.clear();
-        for (int k = first; k <= last; ++k) {
-            if (k != i && std::isfinite(steps.at(k)))
-                neighbours.append(steps.at(k));
+        for (int i = 0; i < comparison.frequenciesHz.size(); ++i) {
+            const double frequencyHz = comparison.frequenciesHz.at(i);
+            if (!limit.covers(frequencyHz))
+                continue;
+            if (const auto allowed = limit.maxChangeDb)
+                worst.consider(*allowed - std::abs(comparison.changeDb.at(i)), frequencyHz,
+                               warnBelow(*allowed));
+            if (const auto allowed = limit.maxChangeDeg)
+                worst.consider(*allowed - std::abs(comparison.changeDeg.at(i)), frequencyHz,
+                               warnBelow(*allowed));
+            // A vector limit is a level in dB: the usual margin applies.
+            if (const auto allowed = limit.maxChangeVectorDb)
+                worst.consider(*allowed - 20 * std::log10(comparison.vector.at(i)), frequencyHz,
+                               profile.warnMarginDb);
         }
-        if (step > JumpFactor * median(neighbours))
-            found.append(i);
     }
-    return found;
-}
-
-std::optional<TermChange> compare(const TermSeries &term, const TermSeries &reference)
-{
-    const bool equalSweeps = sameSweep(term, reference);
-    const int points = std::min(term.frequenciesHz.size(), term.values.size());
-    TermChange change;
-    bool common = false;
-    for (int i = 0; i < points; ++i) {
-        const double frequencyHz = term.frequenciesHz.at(i);
-        const std::optional<std::complex<double>> before
-            = equalSweeps ? reference.values.value(i) : interpolate(reference, frequencyHz);
-        if (!before)
-            continue;
-        common = true;
-        const std::complex<double> now = term.values.at(i);
-        const double db = magnitudeDb(now) - magnitudeDb(*before);
-        if (!std::isnan(db)
-            && (std::isnan(change.maxDb) || std::abs(db) > std::abs(change.maxDb)
-                || (std::abs(db) == std::abs(change.maxDb) && frequencyHz < change.atHz))) {
-            change.maxDb = db;
-            change.atHz = frequencyHz;
-        }
-        const double vector = std::abs(now - *before);
-        if (!std::isnan(vector) && (std::isnan(change.maxVector) || vector > change.maxVector))
-            change.maxVector = vector;
-    }
-    if (!common)
-        return std::nullopt;
-    return change;
+    return worst.verdict();
 }
 
 } // namespace TermCheck

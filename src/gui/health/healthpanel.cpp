@@ -2,7 +2,6 @@
 #include "gui/health/healthpanel.h"
 
 #include "core/settings/settings.h"
-#include "core/files/csvreader.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -22,20 +21,22 @@ constexpr int HeadingPixels = 15;
 constexpr int CellPixels = 16;
 constexpr int ColumnPadding = 28;
 
-enum ProfileEntry { NoProfile, DefaultProfile, FileProfile };
+enum ProfileEntry { NoProfile, DefaultProfile, WaveguideProfile, FileProfile };
 
 } // namespace
 
-QColor HealthColours::verdict(Verdict verdict)
+QColor HealthColours::of(Severity severity)
 {
-    switch (verdict) {
-    case Verdict::Pass:
+    switch (severity) {
+    case Severity::Pass:
         return QColor(0x32, 0xD6, 0x4C);
-    case Verdict::Warn:
+    case Severity::Warn:
         return QColor(0xF5, 0xB8, 0x00);
-    case Verdict::Fail:
+    case Severity::Fail:
         return QColor(0xE8, 0x3A, 0x3A);
-    case Verdict::Unchecked:
+    case Severity::Omitted:
+        return QColor(0x7F, 0xB2, 0xE5);
+    case Severity::NotChecked:
         break;
     }
     return QColor(0x8A, 0x8A, 0x96);
@@ -48,6 +49,7 @@ HealthPanel::HealthPanel(QWidget *parent)
     profileBox->setObjectName(QStringLiteral("comboBox_profile"));
     profileBox->addItem(tr("No limits"));
     profileBox->addItem(tr("Default profile"));
+    profileBox->addItem(tr("Waveguide extender profile"));
     profileBox->addItem(tr("Profile file..."));
     profileBox->setAccessibleName(tr("Limit profile"));
     connect(profileBox, QOverload<int>::of(&QComboBox::activated), this,
@@ -103,50 +105,49 @@ HealthPanel::HealthPanel(QWidget *parent)
     showProfileChoice(QString());
 }
 
+// A first start has no remembered choice and takes the shipped default profile: a window that
+// checks nothing would otherwise look like one that found nothing wrong.
 void HealthPanel::restoreProfile()
 {
-    const QString remembered = Settings().value(ProfileKey).toString();
-    if (!remembered.isEmpty() && !chooseProfile(remembered))
-        chooseProfile(QString());
+    const QVariant remembered = Settings().value(ProfileKey);
+    const QString choice
+        = remembered.isValid() ? remembered.toString() : LimitProfiles::DefaultName;
+    if (!chooseProfile(choice))
+        chooseProfile(LimitProfiles::DefaultName);
 }
 
 bool HealthPanel::chooseProfile(const QString &choice)
 {
-    std::optional<LimitProfile> loaded;
-    if (!choice.isEmpty()) {
-        const ProfileResult result = choice == LimitProfiles::DefaultName
-            ? LimitProfiles::loadDefault()
-            : LimitProfiles::load(choice);
-        if (!result.profile) {
-            emit problem(tr("The limit profile was refused, so the limits stay as they were.\n%1")
-                             .arg(result.error));
-            showProfileChoice(profileChoice);
-            return false;
-        }
-        loaded = result.profile;
+    QString error;
+    if (!choices.chooseProfile(choice, &error)) {
+        emit problem(
+            tr("The limit profile was refused, so the limits stay as they were.\n%1").arg(error));
+        showProfileChoice(choices.profileChoice);
+        return false;
     }
-    limits = loaded;
-    profileChoice = choice;
-    Settings().setValue(ProfileKey, choice);
-    showProfileChoice(choice);
+    Settings().setValue(ProfileKey, choices.profileChoice);
+    showProfileChoice(choices.profileChoice);
     emit choicesChanged();
     return true;
 }
 
 void HealthPanel::showProfileChoice(const QString &choice)
 {
-    // The fourth entry, when there is one, is the profile file in use.
+    // The entry after "Profile file...", when there is one, is the profile file in use.
     while (profileBox->count() > FileProfile + 1)
         profileBox->removeItem(FileProfile + 1);
-    if (choice.isEmpty())
+    if (choice.isEmpty() || choice == LimitProfiles::NoneName)
         profileBox->setCurrentIndex(NoProfile);
     else if (choice == LimitProfiles::DefaultName)
         profileBox->setCurrentIndex(DefaultProfile);
+    else if (choice == LimitProfiles::WaveguideName)
+        profileBox->setCurrentIndex(WaveguideProfile);
     else {
         profileBox->addItem(QFileInfo(choice).fileName(), choice);
         profileBox->setCurrentIndex(FileProfile + 1);
     }
     const QString purpose = tr("The limits each reading is checked against; remembered");
+    const std::optional<LimitProfile> &limits = choices.profile;
     profileBox->setToolTip(limits && !limits->comment.isEmpty()
                                ? purpose + QStringLiteral("\n\n") + limits->comment
                                : purpose);
@@ -155,14 +156,16 @@ void HealthPanel::showProfileChoice(const QString &choice)
 void HealthPanel::profileActivated(int index)
 {
     if (index == NoProfile)
-        chooseProfile(QString());
+        chooseProfile(LimitProfiles::NoneName);
     else if (index == DefaultProfile)
         chooseProfile(LimitProfiles::DefaultName);
+    else if (index == WaveguideProfile)
+        chooseProfile(LimitProfiles::WaveguideName);
     else if (index == FileProfile) {
         const QString fileName = QFileDialog::getOpenFileName(
             this, tr("Limit Profile"), QString(), tr("Limit profiles (*.json);;All files (*)"));
         if (fileName.isEmpty())
-            showProfileChoice(profileChoice);
+            showProfileChoice(choices.profileChoice);
         else
             chooseProfile(fileName);
     }
@@ -179,26 +182,15 @@ void HealthPanel::askForReference()
 
 bool HealthPanel::chooseReference(const QString &fileName)
 {
-    if (fileName.isEmpty()) {
-        referenceTerms.reset();
-        referenceFile.clear();
-    } else {
-        const CsvReadResult read = CsvReader::read(fileName);
-        if (!read.ok) {
-            emit problem(
-                tr("The reference was refused, so it stays as it was.\n%1").arg(read.error));
-            return false;
-        }
-        QVector<TermSeries> terms;
-        for (const CsvTerm &term : read.terms)
-            terms.append(TermSeries::fromTermData(term.name, term.data));
-        referenceTerms = terms;
-        referenceFile = fileName;
+    QString error;
+    if (!choices.chooseReference(fileName, &error)) {
+        emit problem(tr("The reference was refused, so it stays as it was.\n%1").arg(error));
+        return false;
     }
-    referenceLabel->setText(referenceFile.isEmpty() ? tr("none")
-                                                    : QFileInfo(referenceFile).fileName());
-    referenceLabel->setToolTip(referenceFile);
-    clearReferenceButton->setEnabled(referenceTerms.has_value());
+    const QString &chosen = choices.referenceName;
+    referenceLabel->setText(chosen.isEmpty() ? tr("none") : QFileInfo(chosen).fileName());
+    referenceLabel->setToolTip(chosen);
+    clearReferenceButton->setEnabled(choices.reference.has_value());
     emit choicesChanged();
     return true;
 }
@@ -212,7 +204,7 @@ void HealthPanel::showReport(const HealthReport &report)
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells.at(column));
             if (column == 1) {
-                item->setBackground(HealthColours::verdict(term.verdict.verdict));
+                item->setBackground(HealthColours::of(HealthPolicy::severity(term)));
                 item->setForeground(Qt::black);
                 item->setTextAlignment(Qt::AlignCenter);
                 QFont bold = item->font();

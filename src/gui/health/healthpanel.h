@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/health/checksetup.h"
 #include "core/health/healthreport.h"
+#include "core/health/severity.h"
 
 #include <QWidget>
 
@@ -26,15 +28,15 @@ public:
     // with a `problem`.
     void restoreProfile();
 
-    const std::optional<LimitProfile> &profile() const { return limits; }
-    const std::optional<QVector<TermSeries>> &reference() const { return referenceTerms; }
-    QString referenceName() const { return referenceFile; }
+    // What the user chose to check readings against.
+    const CheckSetup &setup() const { return choices; }
 
     void showReport(const HealthReport &report);
     void clearReport();
 
-    // Chooses a profile or a reference file without a dialog: "" for none, "default" for the
-    // shipped profile. False, with a `problem`, when the file is refused.
+    // Chooses a profile or a reference file without a dialog: "none" (or "") for no limits,
+    // "default" or "waveguide" for a shipped profile. False, with a `problem`, when the file
+    // is refused.
     bool chooseProfile(const QString &choice);
     bool chooseReference(const QString &fileName);
 
@@ -55,13 +57,10 @@ private:
     QTableWidget *table = nullptr;
     QLabel *resultLabel = nullptr;
 
-    std::optional<LimitProfile> limits;
-    QString profileChoice;
-    std::optional<QVector<TermSeries>> referenceTerms;
-    QString referenceFile;
+    CheckSetup choices;
 };
 
 namespace HealthColours {
-// The colour of a verdict's badge and cell; the word is always shown with it.
-QColor verdict(Verdict verdict);
+// The colour of a severity's badge and cell; its word is always shown with it.
+QColor of(Severity severity);
 } // namespace HealthColours

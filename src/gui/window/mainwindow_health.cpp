@@ -30,82 +30,77 @@ constexpr int ReferenceColumns = 2048;
 constexpr int HealthPage = 3;
 constexpr double MarkRoomDb = 1;
 
-// The marks a chart carries for its term: the verdict and flags, its limits over the sweep,
-// and the reference's magnitude.
+ChartOverlay *freshOverlay(QChart *chart)
+{
+    auto *overlay = chart->findChild<ChartOverlay *>();
+    if (!overlay)
+        overlay = new ChartOverlay(chart);
+    overlay->clear();
+    return overlay;
+}
+
+QVector<OverlayLine> limitLines(const LimitProfile &profile, const QString &termName,
+                                const TermData &data)
+{
+    QVector<OverlayLine> lines;
+    if (data.frequenciesMHz.isEmpty())
+        return lines;
+    const auto [lowest, highest]
+        = std::minmax_element(data.frequenciesMHz.cbegin(), data.frequenciesMHz.cend());
+    for (const LimitLine &line :
+         HealthPolicy::limitLines(profile, termName, *lowest * HzPerMHz, *highest * HzPerMHz))
+        lines.append({ line.fromHz / HzPerMHz, line.toHz / HzPerMHz, line.db });
+    return lines;
+}
+
+QVector<QPointF> referenceTrace(const TermSeries &reference)
+{
+    QVector<double> x;
+    QVector<double> y;
+    for (int i = 0; i < reference.values.size(); ++i) {
+        x.append(reference.frequenciesHz.at(i) / HzPerMHz);
+        y.append(20 * std::log10(std::abs(reference.values.at(i))));
+    }
+    const Trace trace(x, y);
+    const auto extent = trace.xExtent();
+    if (!extent)
+        return {};
+    return trace.drawnPoints(extent->first, extent->second, ReferenceColumns);
+}
+
+// The marks are part of the picture: the axis takes them in with the term's own values.
+void fitAxisToMarks(QChart *chart, const ChartOverlay *overlay, const TermData &data)
+{
+    const auto values = data.finiteValueRange();
+    const auto marks = overlay->yExtent();
+    const auto axes = chart->axes(Qt::Vertical);
+    auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(axes.first());
+    if (!axis || !values || !marks)
+        return;
+    // A little room beyond a limit, so that its line does not lie on the plot's border.
+    const auto range = yAxisRange(std::min(values->first, marks->first - MarkRoomDb),
+                                  std::max(values->second, marks->second + MarkRoomDb));
+    axis->setRange(range.first, range.second);
+}
+
+// The marks a chart carries for its term: the severity's badge, the limits over the sweep,
+// and the reference's magnitude. What they say is the core's policy; this only draws it.
 void markChart(ErrorTerm *term, const TermReport *report, const LimitProfile *profile,
                const TermSeries *reference)
 {
     ChartView *view = term ? term->chartView() : nullptr;
     if (!view || !view->chart())
         return;
-    QChart *chart = view->chart();
-    auto *overlay = chart->findChild<ChartOverlay *>();
-    if (!overlay)
-        overlay = new ChartOverlay(chart);
-    overlay->clear();
+    ChartOverlay *overlay = freshOverlay(view->chart());
     if (!report)
         return;
-
-    QStringList words;
-    if (report->verdict.verdict != Verdict::Unchecked)
-        words.append(TermCheck::verdictName(report->verdict.verdict).toUpper());
-    for (const Flag flag : report->flags)
-        words.append(TermCheck::flagName(flag));
-    const bool failing = report->verdict.verdict == Verdict::Fail
-        || report->flags.contains(Flag::NotMeasured) || report->flags.contains(Flag::NonFinite);
-    Verdict colour = report->verdict.verdict;
-    if (failing)
-        colour = Verdict::Fail;
-    else if (!report->flags.isEmpty() && colour != Verdict::Warn)
-        colour = report->flags.contains(Flag::NotInReference) && report->flags.size() == 1
-            ? colour
-            : Verdict::Warn;
-    overlay->setBadge(words.join(QStringLiteral(" \u00b7 ")), HealthColours::verdict(colour));
-
-    const TermData &data = term->data();
-    if (profile && !data.frequenciesMHz.isEmpty()) {
-        const auto [lowest, highest]
-            = std::minmax_element(data.frequenciesMHz.cbegin(), data.frequenciesMHz.cend());
-        QVector<OverlayLine> lines;
-        for (const Limit &limit : profile->limits) {
-            if (!limit.appliesTo(term->title()))
-                continue;
-            const double from = std::max(*lowest, limit.fromHz.value_or(-INFINITY) / HzPerMHz);
-            const double to = std::min(*highest, limit.toHz.value_or(INFINITY) / HzPerMHz);
-            if (from > to)
-                continue;
-            for (const std::optional<double> &value : { limit.maxDb, limit.minDb }) {
-                if (value)
-                    lines.append({ from, to, *value });
-            }
-        }
-        overlay->setLines(lines);
-    }
-    if (reference) {
-        QVector<double> x;
-        QVector<double> y;
-        for (int i = 0; i < reference->values.size(); ++i) {
-            x.append(reference->frequenciesHz.at(i) / HzPerMHz);
-            y.append(20 * std::log10(std::abs(reference->values.at(i))));
-        }
-        const Trace trace(x, y);
-        const auto extent = trace.xExtent();
-        if (extent)
-            overlay->setSecondTrace(
-                trace.drawnPoints(extent->first, extent->second, ReferenceColumns));
-    }
-
-    // The marks are part of the picture: the axis takes them in with the term's own values.
-    const auto values = data.finiteValueRange();
-    const auto marks = overlay->yExtent();
-    const auto axes = chart->axes(Qt::Vertical);
-    auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(axes.first());
-    if (axis && values && marks) {
-        // A little room beyond a limit, so that its line does not lie on the plot's border.
-        const auto range = yAxisRange(std::min(values->first, marks->first - MarkRoomDb),
-                                      std::max(values->second, marks->second + MarkRoomDb));
-        axis->setRange(range.first, range.second);
-    }
+    overlay->setBadge(HealthPolicy::badgeText(*report),
+                      HealthColours::of(HealthPolicy::severity(*report)));
+    if (profile)
+        overlay->setLines(limitLines(*profile, term->title(), term->data()));
+    if (reference)
+        overlay->setSecondTrace(referenceTrace(*reference));
+    fitAxisToMarks(view->chart(), overlay, term->data());
 }
 
 const TermSeries *findTerm(const std::optional<QVector<TermSeries>> &terms, const QString &name)
@@ -156,14 +151,14 @@ void MainWindow::checkShownReading()
         [&terms](int index) {
             return TermSeries::fromTermData(terms.at(index).name, terms.at(index).data);
         },
-        healthPanel->profile(), healthPanel->reference());
+        healthPanel->setup().profile, healthPanel->setup().reference);
     const QStringList info = vnaInfo->values();
     healthReport.instrument
         = QStringList { info.at(VnaInfo::TypeRow), info.at(VnaInfo::ModelRow),
                         info.at(VnaInfo::SerialRow), info.at(VnaInfo::VersionRow) }
               .join(QLatin1String(", "));
     healthReport.calibration = reading.calibrationState;
-    healthReport.referenceName = healthPanel->referenceName();
+    healthReport.referenceName = healthPanel->setup().referenceName;
     healthPanel->showReport(healthReport);
 }
 
@@ -171,11 +166,12 @@ void MainWindow::markCharts()
 {
     if (!hasHealthReport || int(graphs.size()) != healthReport.terms.size())
         return;
-    const LimitProfile *profile = healthPanel->profile() ? &*healthPanel->profile() : nullptr;
+    const CheckSetup &setup = healthPanel->setup();
+    const LimitProfile *profile = setup.profile ? &*setup.profile : nullptr;
     for (int i = 0; i < int(graphs.size()); ++i) {
         const QString name = graphs[i]->title();
         markChart(graphs[i].get(), &healthReport.terms.at(i), profile,
-                  findTerm(healthPanel->reference(), name));
+                  findTerm(setup.reference, name));
     }
     markSingleGraph();
 }
@@ -187,9 +183,10 @@ void MainWindow::markSingleGraph()
     const QString name = singleTerm->title();
     const auto found = std::find_if(healthReport.terms.cbegin(), healthReport.terms.cend(),
                                     [&name](const TermReport &term) { return term.name == name; });
-    const LimitProfile *profile = healthPanel->profile() ? &*healthPanel->profile() : nullptr;
+    const CheckSetup &setup = healthPanel->setup();
+    const LimitProfile *profile = setup.profile ? &*setup.profile : nullptr;
     markChart(singleTerm.get(), found == healthReport.terms.cend() ? nullptr : &*found, profile,
-              findTerm(healthPanel->reference(), name));
+              findTerm(setup.reference, name));
 }
 
 std::optional<PdfCoverPage> MainWindow::healthCoverPage() const
@@ -205,7 +202,7 @@ std::optional<PdfCoverPage> MainWindow::healthCoverPage() const
     cover.columns = Health::summaryHeader();
     for (const TermReport &term : healthReport.terms) {
         cover.rows.append(Health::summaryCells(term));
-        cover.marks.append(HealthColours::verdict(term.verdict.verdict));
+        cover.marks.append(HealthColours::of(HealthPolicy::severity(term)));
     }
     cover.markedColumn = 1;
     cover.footer = Health::summaryFooter(healthReport).trimmed().split(QLatin1Char('\n'));
