@@ -213,8 +213,8 @@ private slots:
         QVERIFY2(boxes.texts.first().contains(message), qPrintable(boxes.texts.first()));
         QCOMPARE(profileBox(&window)->currentText(), QStringLiteral("Default profile"));
         QCOMPARE(child<QLabel>(&window, "label_reference")->text(), QStringLiteral("none"));
-        QCOMPARE(Settings().value(QStringLiteral("health/profile")).toString(),
-                 QStringLiteral("default"));
+        // Nothing chosen, nothing remembered: the next start takes the shipped profile again.
+        QVERIFY(!Settings().contains(QStringLiteral("health/profile")));
     }
 
     void pdfOpensWithTheSummary()

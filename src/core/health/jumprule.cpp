@@ -68,16 +68,16 @@ Steps stepsOf(const QVector<std::complex<double>> &values)
     return steps;
 }
 
-// The finite steps around step i, itself left out, so that a step does not hide itself.
-QVector<double> neighbours(const QVector<double> &steps, int i)
+// The finite steps around step i, itself left out, so that a step does not hide itself; into
+// `found`, whose memory is kept from one step to the next.
+void neighbours(const QVector<double> &steps, int i, QVector<double> &found)
 {
-    QVector<double> found;
+    found.clear();
     const int last = std::min(int(steps.size()) - 1, i + JumpWindow);
     for (int k = std::max(0, i - JumpWindow); k <= last; ++k) {
         if (k != i && std::isfinite(steps.at(k)))
             found.append(steps.at(k));
     }
-    return found;
 }
 
 // A step can stand out by `minimum` from the median of its neighbours only if at least half
@@ -99,7 +99,7 @@ struct Local
     double spread = 0;
 };
 
-Local localOf(QVector<double> others, bool wrapped)
+Local localOf(QVector<double> &others, bool wrapped)
 {
     Local local;
     local.trend = median(others);
@@ -119,16 +119,26 @@ bool reachesHalfATurn(const Local &phase)
 // One step judged: a jump, not one, or a phase that turns too fast to judge.
 enum class Judged { Quiet, Jump, Undersampled };
 
-Judged judgeStep(const Steps &steps, int i, const JumpRule &rule)
+// The neighbourhoods of a step, kept between steps so that judging a long term does not
+// allocate at every step. localOf reorders them.
+struct Scratch
+{
+    QVector<double> db;
+    QVector<double> deg;
+};
+
+Judged judgeStep(const Steps &steps, int i, const JumpRule &rule, Scratch &scratch)
 {
     const double db = steps.db.at(i);
     if (!std::isfinite(db))
         return Judged::Quiet;
-    const QVector<double> dbAround = neighbours(steps.db, i);
+    QVector<double> &dbAround = scratch.db;
+    neighbours(steps.db, i, dbAround);
     if (dbAround.size() < JumpMinimumPoints - 2)
         return Judged::Quiet;
     const bool dbCandidate = canStandOut(db, dbAround, rule.minimumDb, false);
-    const QVector<double> degAround = neighbours(steps.deg, i);
+    QVector<double> &degAround = scratch.deg;
+    neighbours(steps.deg, i, degAround);
     const bool degCandidate = steps.phaseMeaningful.at(i)
         && canStandOut(steps.deg.at(i), degAround, rule.minimumDeg, true);
     if (!dbCandidate && !degCandidate)
@@ -177,8 +187,9 @@ JumpFinding findJumps(const TermSeries &term, const JumpRule &rule)
     const Steps steps = stepsOf(values);
     finding.undersampled = turnsTooFast(steps, rule);
     int previous = -2;
+    Scratch scratch;
     for (int i = 0; i < steps.db.size(); ++i) {
-        const Judged judged = judgeStep(steps, i, rule);
+        const Judged judged = judgeStep(steps, i, rule, scratch);
         if (judged == Judged::Undersampled)
             finding.undersampled = true;
         if (judged != Judged::Jump)

@@ -112,11 +112,20 @@ void HealthPanel::restoreProfile()
     const QVariant remembered = Settings().value(ProfileKey);
     const QString choice
         = remembered.isValid() ? remembered.toString() : LimitProfiles::DefaultName;
-    if (!chooseProfile(choice))
-        chooseProfile(LimitProfiles::DefaultName);
+    // Starting writes no settings: only a choice the user makes is remembered.
+    if (!applyProfile(choice))
+        applyProfile(LimitProfiles::DefaultName);
 }
 
 bool HealthPanel::chooseProfile(const QString &choice)
+{
+    if (!applyProfile(choice))
+        return false;
+    Settings().setValue(ProfileKey, choices.profileChoice);
+    return true;
+}
+
+bool HealthPanel::applyProfile(const QString &choice)
 {
     QString error;
     if (!choices.chooseProfile(choice, &error)) {
@@ -125,7 +134,6 @@ bool HealthPanel::chooseProfile(const QString &choice)
         showProfileChoice(choices.profileChoice);
         return false;
     }
-    Settings().setValue(ProfileKey, choices.profileChoice);
     showProfileChoice(choices.profileChoice);
     emit choicesChanged();
     return true;

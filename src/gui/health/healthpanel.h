@@ -46,6 +46,7 @@ signals:
     void problem(const QString &text);
 
 private:
+    bool applyProfile(const QString &choice);
     void profileActivated(int index);
     void askForReference();
     void showProfileChoice(const QString &choice);
