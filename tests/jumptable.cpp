@@ -36,6 +36,25 @@ int found(const TermSeries &term, const Injection &injection)
     return count;
 }
 
+// An isolation term that is pure noise: magnitude scattered by 6 dB either way about -100 dB
+// and a random phase at every point, deterministic.
+TermSeries noiseFloor(int points)
+{
+    TermSeries term;
+    term.name = QStringLiteral("Forward Isolation");
+    quint32 state = 12345;
+    const auto uniform = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / double(1u << 24) * 2 - 1;
+    };
+    for (int i = 0; i < points; ++i) {
+        term.frequenciesHz.append(1e9 + i * 1e5);
+        const double db = -100 + 6 * uniform();
+        term.values.append(std::polar(std::pow(10.0, db / 20), Pi * uniform()));
+    }
+    return term;
+}
+
 } // namespace
 
 int main()
@@ -54,5 +73,8 @@ int main()
             out << " | " << jumpsAtHz(factor == 1 ? term : resampled(term, factor)).size();
         out << "\n";
     }
+    const TermSeries noise = noiseFloor(100001);
+    out << "noise-like isolation, " << noise.values.size() - 1 << " steps: "
+        << TermCheck::findJumps(noise, JumpRule()).points.size() << " flagged\n";
     return 0;
 }
