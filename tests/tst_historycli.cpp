@@ -201,6 +201,35 @@ private slots:
         QVERIFY(run.out.contains("Learned from 1 readings of Quorvin Z427 21045123"));
     }
 
+    // A CSV file saved earlier joins the history with the identity given, newlines and all,
+    // its values exact; importing it again stores nothing.
+    void importOfSavedCsv()
+    {
+        SimulatorProcess simulator;
+        const quint16 port = simulator.start({});
+        QVERIFY(port);
+        const QString csv = folder->filePath("terms.csv");
+        QCOMPARE(runErrorTerms({ "export", "--host", "127.0.0.1", "--port", QString::number(port),
+                                 "--csv", csv, "--store", store }).exitCode, 0);
+        const QString identity = QStringLiteral("Quorvin,Z427 \"rev\nB\",'21045123'; --");
+        CommandRun run = history({ "import", csv, "--instrument", identity });
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, csv + ": stored reading 2\n");
+        run = history({ "import", csv, "--instrument", identity });
+        QCOMPARE(run.out, csv + ": already stored as reading 2\n");
+        QCOMPARE(history({ "import", folder->filePath("none.csv"), "--instrument", identity }).exitCode, 65);
+
+        const QJsonArray rows = jsonArray(history({ "list", "--json" }).out);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1)["model"].toString(), QStringLiteral("Z427 \"rev\nB\""));
+        QCOMPARE(rows.at(1)["serial"].toString(), QStringLiteral("'21045123'; --"));
+        QCOMPARE(rows.at(1)["points"].toInt(), 201);
+        const QJsonArray recorded = QJsonDocument::fromJson(history({ "show", "1", "--json" }).out.toUtf8())["terms"].toArray();
+        const QJsonArray imported = QJsonDocument::fromJson(history({ "show", "2", "--json" }).out.toUtf8())["terms"].toArray();
+        QCOMPARE(imported.size(), 12);
+        QCOMPARE(imported, recorded);
+    }
+
     // What the exit status says when the store is the trouble.
     void storeFailures_data()
     {

@@ -164,6 +164,8 @@ private slots:
         reading.identity.maker = hostile(300);
         reading.identity.model = QStringLiteral("Z427; DELETE FROM instruments");
         reading.calibrationReply = QStringLiteral("CAL ON,\"F2\",'SOLT'; --");
+        // Qt binds a null text as NULL; an instrument may answer no software version.
+        reading.identity.software = QString();
         reading.information.append({ hostile(50), hostile(2000) });
         reading.leftOut.append({ QStringLiteral("Isolation Port 2 to Port 1"), 3, hostile(40) });
         reading.terms[1].values[2] = { std::numeric_limits<double>::denorm_min(), -1e308 };

@@ -16,6 +16,7 @@ const char HelpText[] = R"(Usage: error-terms history list [--instrument SERIAL]
                          [--from-hz F --to-hz F] [--profile FILE] [--csv FILE|--json]
        error-terms history limits --instrument SERIAL [--readings N|--since DATE]
                          [--margin-db M] [--bands K] [--output FILE]
+       error-terms history import FILE.csv... --instrument MAKER,MODEL,SERIAL
        error-terms history note ID TEXT
        error-terms history exclude ID
        error-terms history delete ID [--yes]
@@ -30,6 +31,9 @@ The history holds every reading that record, export, check and the window stored
             the profile it was checked against (or to --profile), change-from-first: the
             change since the oldest reading of the series at the frequency where it is
             largest, with its sign. --from-hz/--to-hz limit the statistic to a range.
+  import    CSV files this program saved, as readings of the instrument --instrument
+            names, taken at each file's modification time; a file identical to a stored
+            reading of that instrument is not stored twice
   limits    a limit profile learned from the stored calibrations you trust: the latest N
             readings not excluded (or those since DATE; default all), on the sweep of the
             latest. The sweep is cut into K bands of equal width (default 10); per term and
@@ -62,7 +66,7 @@ using Handler = std::function<int(const Request &, HistoryStore &, QTextStream &
 struct Subcommand
 {
     const char *name;
-    int arguments; // positional arguments after the name
+    int arguments; // positional arguments after the name; -1: one or more
     QStringList options;
     Handler handler;
 };
@@ -74,6 +78,7 @@ QVector<Subcommand> subcommands(QTextStream &input)
         { "show", 1, { "json" }, show },
         { "drift", 0, { "instrument", "term", "stat", "from-hz", "to-hz", "profile", "csv", "json" },
           drift },
+        { "import", -1, { "instrument" }, import },
         { "limits", 0, { "instrument", "readings", "since", "margin-db", "bands", "output" }, limits },
         { "note", 2, {}, note },
         { "exclude", 1, {}, exclude },
@@ -138,12 +143,16 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &errors, QTe
             continue;
         if (const QString misplaced = misplacedOption(parser, subcommand); !misplaced.isEmpty())
             return usage(errors, misplaced);
-        if (positional.size() - 1 != subcommand.arguments)
+        const int given = int(positional.size()) - 1;
+        if (subcommand.arguments >= 0 ? given != subcommand.arguments : given < 1)
             return usage(errors, QStringLiteral("history %1 takes %2 argument(s)")
                                      .arg(subcommand.name)
-                                     .arg(subcommand.arguments));
+                                     .arg(subcommand.arguments >= 0 ? QString::number(subcommand.arguments)
+                                                                    : QStringLiteral("one or more")));
+        // Only an import makes a history where there is none.
         const StoreOption::Opened opened = StoreOption::open(
-            parser.value(QStringLiteral("store")), StoreDatabase::Missing::Refuse);
+            parser.value(QStringLiteral("store")),
+            subcommand.arguments < 0 ? StoreDatabase::Missing::Create : StoreDatabase::Missing::Refuse);
         if (!opened.store)
             return InstrumentSession::report(errors, opened.failure);
         return subcommand.handler({ positional.mid(1), &parser }, *opened.store, out, errors);

@@ -20,7 +20,8 @@ QString lockKey(const InstrumentIdentity &identity)
 qint64 instrumentId(StoreDatabase &store, const InstrumentIdentity &identity, qint64 seenMs,
                     StoreError *error)
 {
-    const QVariantList key { identity.maker, identity.model, identity.serial };
+    const QVariantList key { StoredValues::text(identity.maker), StoredValues::text(identity.model),
+                             StoredValues::text(identity.serial) };
     QSqlQuery found = store.run(QStringLiteral("SELECT id FROM instruments"
                                                " WHERE maker = ? AND model = ? AND serial = ?"),
                                 key, error);

@@ -212,8 +212,8 @@ bool HistoryStore::updateReading(qint64 id, const QString &sql, const QVariantLi
 
 bool HistoryStore::setNote(qint64 id, const QString &note, StoreError *error)
 {
-    return updateReading(id, QStringLiteral("UPDATE readings SET note = ? WHERE id = ?"), { note },
-                         error);
+    return updateReading(id, QStringLiteral("UPDATE readings SET note = ? WHERE id = ?"),
+                         { StoredValues::text(note) }, error);
 }
 
 bool HistoryStore::setExcluded(qint64 id, bool excluded, StoreError *error)

@@ -43,10 +43,10 @@ qint64 insertReading(StoreDatabase &store, qint64 instrument, const Reading &rea
             " calibration_state, left_out, points, content_hash, profile_name, profile_hash,"
             " verdict) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
             " RETURNING id"),
-        { instrument, encoded.completedMs, encoded.completedMs, context.host, context.port,
-          context.programVersion, context.frontEnd, reading.identity.software,
-          informationToJson(reading.information), reading.calibrationReply,
-          reading.calibrationState, leftOutToJson(reading.leftOut), reading.points(),
+        { instrument, encoded.completedMs, encoded.completedMs, text(context.host), context.port,
+          text(context.programVersion), text(context.frontEnd), text(reading.identity.software),
+          informationToJson(reading.information), text(reading.calibrationReply),
+          text(reading.calibrationState), leftOutToJson(reading.leftOut), reading.points(),
           QString::fromLatin1(encoded.hash),
           profile ? QVariant(profile->name) : QVariant(), profile ? QVariant(profile->contentHash) : QVariant(),
           profile ? QVariant(profile->verdict) : QVariant() },
@@ -76,12 +76,12 @@ void insertTerms(StoreDatabase &store, qint64 id, const Reading &reading,
         const ReadingTerm &term = reading.terms.at(i);
         store.run(QStringLiteral("INSERT INTO terms (reading_id, catalogue_index, name, term_values)"
                                  " VALUES (?, ?, ?, ?)"),
-                  { id, term.catalogueIndex, term.name, encoded.terms.at(i) }, error);
+                  { id, term.catalogueIndex, text(term.name), encoded.terms.at(i) }, error);
         const TermSummary summary = withVerdict(encoded.summaries.at(i), profile);
         store.run(QStringLiteral("INSERT INTO term_summaries (reading_id, catalogue_index, name,"
                                  " min_db, max_db, mean_db, bands, change_db, change_at_hz,"
                                  " verdict, worst_margin_db) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  { id, term.catalogueIndex, term.name, number(summary.whole.minDb),
+                  { id, term.catalogueIndex, text(term.name), number(summary.whole.minDb),
                     number(summary.whole.maxDb), number(summary.whole.meanDb),
                     TermSummaries::bandsToBlob(summary.bands), number(summary.changeDb),
                     number(summary.changeAtHz),
@@ -148,6 +148,11 @@ QVector<TermSeries> termSeries(StoreDatabase &store, qint64 readingId, StoreErro
 QVariant number(double value)
 {
     return std::isfinite(value) ? QVariant(value) : QVariant();
+}
+
+QVariant text(const QString &value)
+{
+    return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
 }
 
 double numberFrom(const QVariant &value)

@@ -36,6 +36,8 @@ QVector<TermSeries> termSeries(StoreDatabase &store, qint64 readingId, StoreErro
 // alike; and back.
 QVariant number(double value);
 double numberFrom(const QVariant &value);
+// A text as a bound value: Qt binds a null QString as NULL, and an empty text is not that.
+QVariant text(const QString &value);
 
 QString informationToJson(const QVector<InformationValue> &information);
 QVector<InformationValue> informationFromJson(const QString &json);
