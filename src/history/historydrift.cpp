@@ -6,16 +6,26 @@
 #include "history/storedvalues.h"
 #include "history/termblob.h"
 
+#include "core/terms/catalogue.h"
+
 QVector<DriftRow> HistoryStore::termHistory(qint64 instrumentId, const QString &name,
                                             StoreError *error)
 {
+    // The summaries are kept by catalogue position first (see the schema), so one term's
+    // series is read without touching the others.
+    int catalogueIndex = -1;
+    const Catalogue &catalogue = errorTermCatalogue();
+    for (int i = 0; i < catalogue.size(); ++i) {
+        if (catalogue.at(i).second == name)
+            catalogueIndex = i;
+    }
     QSqlQuery query = store->run(
         QStringLiteral("SELECT r.id, r.completed_at_ms, s.catalogue_index, s.min_db, s.max_db,"
                        " s.mean_db, s.change_db, s.change_at_hz, s.verdict, s.worst_margin_db"
                        " FROM readings r JOIN term_summaries s ON s.reading_id = r.id"
-                       " WHERE r.instrument_id = ? AND r.excluded = 0 AND s.name = ?"
+                       " WHERE s.catalogue_index = ? AND r.instrument_id = ? AND r.excluded = 0"
                        " ORDER BY r.completed_at_ms, r.id"),
-        { instrumentId, name }, error, StoreError::Kind::Unreachable);
+        { catalogueIndex, instrumentId }, error, StoreError::Kind::Unreachable);
     QVector<DriftRow> rows;
     while (!*error && query.next()) {
         DriftRow row;

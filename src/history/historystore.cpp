@@ -48,12 +48,15 @@ StoreError unknownReading(const StoreDatabase &store, qint64 id)
              store.describe(QStringLiteral("holds no reading %1").arg(id)) };
 }
 
+// The summaries are kept by catalogue position first: the twelve positions named make
+// twelve direct look-ups instead of a pass over every reading's summaries.
 QVector<TermSummary> summaries(StoreDatabase &store, qint64 id, StoreError *error)
 {
     QSqlQuery query = store.run(
         QStringLiteral("SELECT catalogue_index, name, min_db, max_db, mean_db, bands, change_db,"
                        " change_at_hz, verdict, worst_margin_db FROM term_summaries"
-                       " WHERE reading_id = ? ORDER BY catalogue_index"),
+                       " WHERE catalogue_index IN (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)"
+                       " AND reading_id = ? ORDER BY catalogue_index"),
         { id }, error, StoreError::Kind::Unreachable);
     QVector<TermSummary> terms;
     while (!*error && query.next()) {

@@ -12,7 +12,7 @@ CREATE INDEX readings_by_time ON readings (completed_at_ms);
 CREATE INDEX readings_by_content ON readings (instrument_id, content_hash);
 CREATE TABLE sweeps (reading_id BIGINT NOT NULL PRIMARY KEY REFERENCES readings (id) ON DELETE CASCADE, frequencies {blob} NOT NULL);
 CREATE TABLE terms (reading_id BIGINT NOT NULL REFERENCES readings (id) ON DELETE CASCADE, catalogue_index INTEGER NOT NULL, name TEXT NOT NULL, term_values {blob} NOT NULL, PRIMARY KEY (reading_id, catalogue_index));
-CREATE TABLE term_summaries (reading_id BIGINT NOT NULL REFERENCES readings (id) ON DELETE CASCADE, catalogue_index INTEGER NOT NULL, name TEXT NOT NULL, min_db {real}, max_db {real}, mean_db {real}, bands {blob} NOT NULL, change_db {real}, change_at_hz {real}, PRIMARY KEY (reading_id, catalogue_index)){clustered};
+CREATE TABLE term_summaries (reading_id BIGINT NOT NULL REFERENCES readings (id) ON DELETE CASCADE, catalogue_index INTEGER NOT NULL, name TEXT NOT NULL, min_db {real}, max_db {real}, mean_db {real}, bands {blob} NOT NULL, change_db {real}, change_at_hz {real}, PRIMARY KEY (catalogue_index, reading_id)){clustered};
 INSERT INTO instruments (maker, model, serial, first_seen_ms, last_seen_ms) VALUES ('Quorvin', 'Z427', '21045123', 1767225600000, 1767225600000);
 INSERT INTO readings (instrument_id, completed_at_ms, last_seen_ms, host, port, program_version, front_end, software, information, calibration_reply, calibration_state, left_out, points, content_hash) VALUES (1, 1767225600000, 1767225600000, 'vna.lab', 5025, '21.1.1', 'record', '21.1.1', '[{"name":"Points","value":"3"}]', 'CAL ON,F1,SOL', 'F1', '[]', 3, 'fixture');
 INSERT INTO sweeps (reading_id, frequencies) VALUES (1, {hex:0000000065cdcd410000000065cddd41000000c00b5ae641});
