@@ -4,6 +4,7 @@
 // changes them, and never sees what an earlier run or a test running beside it left behind.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -16,6 +17,9 @@ void isolateSettings()
         qFatal("No temporary folder for the settings: %s", qPrintable(folder.errorString()));
     for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
         QSettings::setPath(format, QSettings::UserScope, folder.path());
+    // The history that the window stores every reading in, unless a test names another.
+    if (qEnvironmentVariableIsEmpty("ERRORTERMS_STORE"))
+        qputenv("ERRORTERMS_STORE", QFile::encodeName("sqlite:" + folder.path() + "/history.sqlite"));
 }
 
 } // namespace

@@ -31,6 +31,7 @@ class VnaInfo;
 
 struct SaveResult;
 struct SettingReading;
+class BackgroundRecorder;
 
 namespace Ui {
 class MainWindow;
@@ -127,6 +128,8 @@ private:
     void setupHealth();
     void updateHealth();
     void checkShownReading();
+    void storeInHistory();
+    void showHistoryFailure(const QString &message);
     void markCharts();
     void markSingleGraph();
     std::optional<PdfCoverPage> healthCoverPage() const;
@@ -172,4 +175,6 @@ private:
     QAbstractItemView::EditTriggers tableEditTriggers;
     // A reading or a save is under way; they exclude each other.
     bool operationRunning = false;
+    // Stores each completed reading in the history, in a thread of its own; made when needed.
+    BackgroundRecorder *historyRecorder = nullptr;
 };

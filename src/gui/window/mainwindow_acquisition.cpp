@@ -8,6 +8,7 @@
 #include "core/instrument/vnainfo.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -115,6 +116,8 @@ void MainWindow::applyAcquisition(const ErrorTermReading &complete)
     markCharts();
     switchPage(1);
     selectGraphPage(0);
+    // The history gets the reading once its graphs are on screen.
+    QTimer::singleShot(0, this, &MainWindow::storeInHistory);
 }
 
 // One warning at the end of a reading for all the terms that could not be used.
