@@ -12,6 +12,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// Filling a store with 10,000 readings takes longer than Qt Test's five minutes for one
+// function on a slow machine.
+void allowLongFunctions()
+{
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(allowLongFunctions)
+
 class bench_History : public QObject
 {
     Q_OBJECT
@@ -63,14 +77,21 @@ private:
         return query.next() ? query.value(0).toLongLong() : -1;
     }
 
-    // 10,000 readings of one instrument, each a different calibration of a few points: the
-    // listing and drift read summaries, whose size does not depend on the points.
-    std::unique_ptr<HistoryStore> manyReadings()
+    // One for SQLite, one for PostgreSQL.
+    std::unique_ptr<HistoryStore> many[2];
+
+    // 10,000 readings of one instrument, each a different calibration of a few points, made
+    // once for each database: the listing and drift read summaries, whose size does not
+    // depend on the points.
+    HistoryStore *manyReadings()
     {
-        auto store = newStore();
+        std::unique_ptr<HistoryStore> &store = many[onPostgresql() ? 1 : 0];
+        if (store)
+            return store.get();
+        store = newStore();
         for (int i = 0; store && i < 10000; ++i)
             record(*store, historyReading(QStringLiteral("21045123"), i, 11));
-        return store;
+        return store.get();
     }
 
 private slots:
@@ -86,6 +107,12 @@ private slots:
         server = std::make_unique<PostgresqlServer>();
         if (!server->unavailable().isEmpty())
             qWarning("The PostgreSQL rows are skipped: %s", qPrintable(server->unavailable()));
+    }
+
+    void cleanupTestCase()
+    {
+        for (auto &store : many)
+            store.reset();
     }
 
     void init()
@@ -124,7 +151,7 @@ private slots:
     // Target: under 50 ms for a drift series over 10,000 readings.
     void driftOver10000Readings()
     {
-        auto store = manyReadings();
+        HistoryStore *store = manyReadings();
         QVERIFY(store);
         StoreError error;
         const auto instrument = store->instrument(QStringLiteral("21045123"), &error);
@@ -140,7 +167,7 @@ private slots:
     // Target: under 100 ms to list 10,000 readings.
     void listOf10000Readings()
     {
-        auto store = manyReadings();
+        HistoryStore *store = manyReadings();
         QVERIFY(store);
         StoreError error;
         QVector<ReadingRow> rows;

@@ -9,6 +9,7 @@
 #include "history/historystore.h"
 #include "history/schema.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -199,6 +200,69 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains("12 terms: 12 pass"), qPrintable(run.out));
         QVERIFY(run.out.contains("Learned from 1 readings of Quorvin Z427 21045123"));
+    }
+
+    // A stored reading's files are those export wrote when it was taken, byte for byte.
+    void exportOfStoredReading()
+    {
+        SimulatorProcess simulator;
+        const quint16 port = simulator.start({ "--points", "301" });
+        QVERIFY(port);
+        const QString csv = folder->filePath("live.csv");
+        const QString touchstone = folder->filePath("live");
+        QCOMPARE(runErrorTerms({ "export", "--host", "127.0.0.1", "--port", QString::number(port),
+                                 "--csv", csv, "--touchstone", touchstone, "--store", store }).exitCode, 0);
+        const CommandRun run = history({ "export", "1", "--csv", folder->filePath("stored.csv"),
+                                         "--touchstone", folder->filePath("stored") });
+        QCOMPARE(run.exitCode, 0);
+        const auto bytes = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QVERIFY(!bytes(csv).isEmpty());
+        QCOMPARE(bytes(folder->filePath("stored.csv")), bytes(csv));
+        const QStringList files = QDir(touchstone).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 12);
+        QCOMPARE(QDir(folder->filePath("stored")).entryList(QDir::Files, QDir::Name), files);
+        for (const QString &file : files)
+            QCOMPARE(bytes(folder->filePath("stored/") + file), bytes(touchstone + '/' + file));
+        QCOMPARE(history({ "export", "7", "--csv", folder->filePath("none.csv") }).exitCode, 65);
+    }
+
+    // check takes its reference from the history: the instrument's latest other reading, one
+    // by id, or the latest at or before a date.
+    void checkAgainstStoredReference_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("last") << "last" << 0 << "reading 1 of 2026-03-01T08:00:00Z";
+        QTest::newRow("id") << "1" << 0 << "reading 1 of 2026-03-01T08:00:00Z";
+        QTest::newRow("date after it") << "2026-03-02" << 0 << "reading 1 of";
+        QTest::newRow("date before it") << "2026-02-01" << 65 << "no reading of this instrument";
+        QTest::newRow("last that passed") << "last-pass" << 65 << "no reading of this instrument";
+        QTest::newRow("unknown id") << "42" << 65 << "no reading 42";
+    }
+
+    void checkAgainstStoredReference()
+    {
+        QFETCH(QString, reference);
+        QFETCH(int, exitCode);
+        QFETCH(QString, shown);
+        {
+            auto opened = openStore();
+            QVERIFY(opened);
+            StoreError error;
+            QVERIFY(opened->record(historyReading("21045123"), { "h", 1, "v", "test" }, std::nullopt, &error));
+        }
+        SimulatorProcess simulator;
+        const quint16 port = simulator.start({});
+        QVERIFY(port);
+        const CommandRun run = runErrorTerms({ "check", "--host", "127.0.0.1", "--port", QString::number(port),
+                                               "--profile", "default", "--reference", reference, "--store", store });
+        QVERIFY2(run.exitCode == exitCode || (exitCode == 0 && run.exitCode == 1), qPrintable(run.errors));
+        QVERIFY2((run.out + run.errors).contains(shown), qPrintable(run.out + run.errors));
     }
 
     // A CSV file saved earlier joins the history with the identity given, newlines and all,

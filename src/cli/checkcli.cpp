@@ -3,6 +3,7 @@
 
 #include "cli/appliedprofile.h"
 #include "cli/readingof.h"
+#include "cli/storedreference.h"
 #include "cli/storeoption.h"
 #include "core/health/termseries.h"
 
@@ -11,9 +12,10 @@
 namespace {
 
 // Keeps the reading in the history, with the verdict of the profile it is checked against; a
-// store that fails costs one warning line, never the check.
-void storeReading(const CheckOptions &options, const InstrumentAddress &address,
-                  const TermsRead &read, QTextStream &errors)
+// store that fails costs one warning line, never the check. Returns the reading's id in the
+// store, 0 when it is not there.
+qint64 storeReading(const CheckOptions &options, const InstrumentAddress &address,
+                    const TermsRead &read, QTextStream &errors)
 {
     const Reading reading = readingOf(read);
     std::optional<AppliedProfile> applied;
@@ -22,10 +24,25 @@ void storeReading(const CheckOptions &options, const InstrumentAddress &address,
         if (const auto profile = AppliedProfiles::load(options.check.profile, &refused))
             applied = AppliedProfiles::apply(*profile, reading);
     }
+    qint64 id = 0;
     const QString warning = StoreOption::storeBeside(
-        options.store, reading, StoreOption::context(address, QStringLiteral("check")), applied);
+        options.store, reading, StoreOption::context(address, QStringLiteral("check")), applied, &id);
     if (!warning.isEmpty())
         errors << warning << Qt::endl;
+    return id;
+}
+
+// The reference from the history, where a CSV file's would be.
+Failure addStoredReference(const CheckOptions &options, const TermsRead &read, qint64 checkedId,
+                           CheckCommand::Prepared *prepared)
+{
+    const StoredReference::Found found
+        = StoredReference::find(options.check.reference, options.store, readingOf(read), checkedId);
+    if (found.failure)
+        return found.failure;
+    prepared->reference = found.terms;
+    prepared->referenceName = found.name;
+    return {};
 }
 
 } // namespace
@@ -38,7 +55,12 @@ int runCheck(const CheckOptions &options, QTextStream &out, QTextStream &errors,
         return InstrumentSession::report(errors, refused);
     // A profile or reference that is refused ends the run before the instrument is asked
     // anything: a reading that nothing can be checked against is wasted.
-    const CheckCommand::Prepared prepared = CheckCommand::prepare(options.check);
+    // A reference in the history is found once the instrument has said who it is.
+    const bool storedReference = StoredReference::isStored(options.check.reference);
+    CheckCommand::Options fileOptions = options.check;
+    if (storedReference)
+        fileOptions.reference.clear();
+    CheckCommand::Prepared prepared = CheckCommand::prepare(fileOptions);
     if (!prepared.ok)
         return InstrumentSession::report(errors, { ExitCode::Usage, prepared.error });
     if (const Failure badStore = StoreOption::checkAddress(options.store); !options.noStore && badStore)
@@ -51,8 +73,11 @@ int runCheck(const CheckOptions &options, QTextStream &out, QTextStream &errors,
     }
     if (read.failure)
         return InstrumentSession::report(errors, read.failure);
-    if (!options.noStore)
-        storeReading(options, *address, read, errors);
+    const qint64 checkedId = options.noStore ? 0 : storeReading(options, *address, read, errors);
+    if (const Failure failure = storedReference ? addStoredReference(options, read, checkedId, &prepared)
+                                                : Failure();
+        failure)
+        return InstrumentSession::report(errors, failure);
     // A verdict on the terms that could be used would pass over the one that could not.
     if (const Failure failure = InstrumentSession::leftOut(read.reading); failure)
         return InstrumentSession::report(errors, failure);

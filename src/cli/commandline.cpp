@@ -54,8 +54,11 @@ Options of check:
                       "default", the shipped profile for coaxial test sets; "waveguide"
                       the shipped one for waveguide frequency extenders; "none" checks
                       nothing: the outcome is "not checked" and the exit status 3
-  --reference FILE    show and judge the change since an error-terms CSV file this
-                      program wrote
+  --reference REF     show and judge the change since an error-terms CSV file this
+                      program wrote, or since a reading in the history: last (the
+                      instrument's latest stored reading other than this one), last-pass
+                      (the latest that passed its profile), a reading ID, or a DATE (the
+                      latest at or before it)
   --json FILE         write the report as JSON; "-" writes it to standard output and the
                       table to standard error
 

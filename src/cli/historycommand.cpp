@@ -16,6 +16,7 @@ const char HelpText[] = R"(Usage: error-terms history list [--instrument SERIAL]
                          [--from-hz F --to-hz F] [--profile FILE] [--csv FILE|--json]
        error-terms history limits --instrument SERIAL [--readings N|--since DATE]
                          [--margin-db M] [--bands K] [--output FILE]
+       error-terms history export ID [--csv FILE] [--touchstone DIR]
        error-terms history import FILE.csv... --instrument MAKER,MODEL,SERIAL
        error-terms history note ID TEXT
        error-terms history exclude ID
@@ -31,6 +32,7 @@ The history holds every reading that record, export, check and the window stored
             the profile it was checked against (or to --profile), change-from-first: the
             change since the oldest reading of the series at the frequency where it is
             largest, with its sign. --from-hz/--to-hz limit the statistic to a range.
+  export    a stored reading's CSV file or Touchstone set, as export writes them
   import    CSV files this program saved, as readings of the instrument --instrument
             names, taken at each file's modification time; a file identical to a stored
             reading of that instrument is not stored twice
@@ -78,6 +80,7 @@ QVector<Subcommand> subcommands(QTextStream &input)
         { "show", 1, { "json" }, show },
         { "drift", 0, { "instrument", "term", "stat", "from-hz", "to-hz", "profile", "csv", "json" },
           drift },
+        { "export", 1, { "csv", "touchstone" }, exportReading },
         { "import", -1, { "instrument" }, import },
         { "limits", 0, { "instrument", "readings", "since", "margin-db", "bands", "output" }, limits },
         { "note", 2, {}, note },
@@ -100,7 +103,7 @@ void addOptions(QCommandLineParser &parser)
                         { "profile", QString(), "FILE" }, { "csv", QString(), "FILE" },
                         { "yes", QString() }, { "readings", QString(), "N" },
                         { "margin-db", QString(), "M" }, { "bands", QString(), "K" },
-                        { "output", QString(), "FILE" } });
+                        { "output", QString(), "FILE" }, { "touchstone", QString(), "DIR" } });
 }
 
 // The options given that the subcommand does not take, or given twice.

@@ -36,6 +36,8 @@ int exclude(const Request &request, HistoryStore &store, QTextStream &out, QText
 int remove(const Request &request, HistoryStore &store, QTextStream &out, QTextStream &errors,
            QTextStream &input);
 int drift(const Request &request, HistoryStore &store, QTextStream &out, QTextStream &errors);
+int exportReading(const Request &request, HistoryStore &store, QTextStream &out,
+                  QTextStream &errors);
 int import(const Request &request, HistoryStore &store, QTextStream &out, QTextStream &errors);
 int limits(const Request &request, HistoryStore &store, QTextStream &out, QTextStream &errors);
 

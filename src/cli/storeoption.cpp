@@ -65,11 +65,15 @@ RecordContext context(const InstrumentAddress &address, const QString &frontEnd)
 }
 
 QString storeBeside(const QString &argument, const Reading &reading, const RecordContext &context,
-                    const std::optional<AppliedProfile> &profile)
+                    const std::optional<AppliedProfile> &profile, qint64 *storedId)
 {
     const Opened opened = open(argument, StoreDatabase::Missing::Create);
     StoreError error;
-    if (opened.store && opened.store->record(reading, context, profile, &error))
+    const auto result = opened.store ? opened.store->record(reading, context, profile, &error)
+                                     : std::nullopt;
+    if (result && storedId)
+        *storedId = result->readingId;
+    if (result)
         return {};
     const QString cause = opened.store ? error.message : opened.failure.message;
     return QStringLiteral("error-terms: warning: the reading was not stored: %1").arg(cause);

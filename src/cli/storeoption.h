@@ -43,6 +43,7 @@ RecordContext context(const InstrumentAddress &address, const QString &frontEnd)
 // the warning line that names the store and the cause.
 QString storeBeside(const QString &argument, const Reading &reading,
                     const RecordContext &context,
-                    const std::optional<AppliedProfile> &profile = std::nullopt);
+                    const std::optional<AppliedProfile> &profile = std::nullopt,
+                    qint64 *storedId = nullptr);
 
 } // namespace StoreOption
