@@ -40,8 +40,8 @@ Failure addStoredReference(const CheckOptions &options, const TermsRead &read, q
         = StoredReference::find(options.check.reference, options.store, readingOf(read), checkedId);
     if (found.failure)
         return found.failure;
-    prepared->reference = found.terms;
-    prepared->referenceName = found.name;
+    prepared->setup.reference = found.terms;
+    prepared->setup.referenceName = found.name;
     return {};
 }
 
