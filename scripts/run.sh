@@ -5,9 +5,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-scripts/build.sh error-terms vna-sim
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+    cat <<'HELP'
+Usage: scripts/run.sh [SIMULATOR OPTIONS]
 
+Installs what is missing, builds the program and vna-sim (a simulated analyzer), starts the
+simulator on 127.0.0.1:5025 and opens the program's window; closing the window stops both.
+The options go to the simulator, for instance --cal F1 --points 1601; its own list:
+build/tools/vna-sim/vna-sim --help (once built).
+
+It needs a display. Without one (a server, a container), run it under a virtual X server:
+    xvfb-run -a -s "-screen 0 1920x1080x24" scripts/run.sh
+HELP
+    exit 0
+fi
+
+# Told before anything is installed or built, so that nobody waits for a build to learn it.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     cat >&2 <<'MSG'
 There is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).
@@ -17,6 +30,9 @@ Run the program under a virtual X server instead:
 MSG
     exit 1
 fi
+
+scripts/install-deps.sh
+scripts/build.sh error-terms vna-sim
 
 rm -f build/vna-sim.log
 # The simulator logs every command it receives; it is shown here and kept in build/vna-sim.log.
