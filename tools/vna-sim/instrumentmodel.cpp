@@ -89,7 +89,8 @@ InstrumentModel::Reply InstrumentModel::handle(const QString &command)
         const int term = TermModel::termIndex(command.mid(termQueryPrefix.size()));
         if (term < 0)
             return {};
-        return { TermModel::termReply(term, frequencies()), true };
+        const double gainDb = m_config.termGainDb.value(term, 0);
+        return { TermModel::termReply(term, frequencies(), std::pow(10, gainDb / 20)), true };
     }
 
     // Everything else is either a setting or unknown; neither is answered.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -56,4 +57,7 @@ struct SimConfig
     // A connection is closed when this many commands came from it, the last one neither carried
     // out nor answered; 0 keeps it open.
     int closeAfter = 0;
+    // Terms (by their place in the model, 0 to 11) whose every value is multiplied by a gain
+    // in dB, so that one simulator gives calibrations that differ in one term.
+    QMap<int, double> termGainDb;
 };

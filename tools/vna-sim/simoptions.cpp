@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "simoptions.h"
 
+#include "termmodel.h"
+
 #include <QCommandLineParser>
 
 #include <cmath>
@@ -31,6 +33,7 @@ const QString badField = QStringLiteral("bad-field");
 const QString badFieldIn = QStringLiteral("bad-field-in");
 const QString noReply = QStringLiteral("no-reply");
 const QString closeAfter = QStringLiteral("close-after");
+const QString termGain = QStringLiteral("term-gain");
 
 QString number(double value)
 {
@@ -71,6 +74,25 @@ bool readPositive(const QCommandLineParser &parser, const QString &name, double 
         return false;
     }
     *value = given;
+    return true;
+}
+
+// "TERM=DB" pairs, each term a place in the model and each gain a finite number.
+bool readTermGains(const QCommandLineParser &parser, SimConfig *config, QString *error)
+{
+    for (const QString &given : parser.values(termGain)) {
+        const int equals = given.indexOf(QLatin1Char('='));
+        bool termOk = false;
+        bool gainOk = false;
+        const int term = given.left(equals).toInt(&termOk);
+        const double gain = given.mid(equals + 1).toDouble(&gainOk);
+        if (equals < 0 || !termOk || !gainOk || term < 0 || term >= TermModel::termCount || !std::isfinite(gain)) {
+            *error = QStringLiteral("--term-gain takes TERM=DB with TERM from 0 to 11, not \"%1\"")
+                         .arg(given);
+            return false;
+        }
+        config->termGainDb.insert(term, gain);
+    }
     return true;
 }
 
@@ -135,6 +157,10 @@ void addTo(QCommandLineParser &parser)
           QStringLiteral("Close a connection when it has sent N commands, leaving the Nth "
                          "unanswered."),
           count },
+        { termGain,
+          QStringLiteral("Multiply every value of a term (0 to 11, in the order of the term "
+                         "queries) by a gain: \"0=6\" makes term 0 6 dB larger (repeatable)."),
+          QStringLiteral("TERM=DB") },
     });
 }
 
@@ -201,7 +227,7 @@ bool read(const QCommandLineParser &parser, SimConfig *config, QString *error)
     config->badField = config->badField || parser.isSet(badField);
     config->badFieldIn += parser.values(badFieldIn);
     config->noReply += parser.values(noReply);
-    return true;
+    return readTermGains(parser, config, error);
 }
 
 } // namespace SimOptions

@@ -87,13 +87,13 @@ std::complex<double> termValue(int term, double frequencyHz, int pointIndex)
     return std::polar(std::pow(10.0, db / 20), phase);
 }
 
-QByteArray termReply(int term, const QVector<double> &frequenciesHz)
+QByteArray termReply(int term, const QVector<double> &frequenciesHz, double gain)
 {
     QByteArray reply;
     // Two numbers of up to about 24 characters and their commas per point.
     reply.reserve(frequenciesHz.size() * 50 + 1);
     for (int i = 0; i < frequenciesHz.size(); ++i) {
-        const std::complex<double> value = termValue(term, frequenciesHz[i], i);
+        const std::complex<double> value = gain * termValue(term, frequenciesHz[i], i);
         if (i > 0)
             reply.append(',');
         appendNumber(reply, value.real());

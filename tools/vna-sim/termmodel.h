@@ -19,7 +19,7 @@ int termIndex(const QString &argument);
 // The value of a term at one sweep point; the point's index seeds the isolation's noise floor.
 std::complex<double> termValue(int term, double frequencyHz, int pointIndex);
 
-// "re,im,re,im,...\n": the term's value at every frequency.
-QByteArray termReply(int term, const QVector<double> &frequenciesHz);
+// "re,im,re,im,...\n": the term's value at every frequency, times `gain`.
+QByteArray termReply(int term, const QVector<double> &frequenciesHz, double gain = 1);
 
 } // namespace TermModel
